@@ -1,0 +1,69 @@
+#pragma once
+// Discrete Fourier transforms over FFTW.
+//
+// Conventions (X[k] = sum_j x[j] e^(-2 pi i jk/M), j = 0 .. M-1):
+// - Complex setups transform M split complex values. Forward gives X[k]; inverse
+//   uses e^(+2 pi i jk/M). Neither direction scales.
+// - Real-to-complex forward setups of even length M take the M real samples as
+//   M/2 split values (real parts: even samples, imaginary parts: odd samples)
+//   and return the packed spectrum in M/2 split values: slot k (1 <= k < M/2)
+//   holds 2 X[k]; the first real slot holds 2 X[0] and the first imaginary slot
+//   2 X[M/2].
+// - Real-to-complex inverse setups take a packed spectrum P and return M real
+//   values as even/odd split halves: P_re[0] + P_im[0] (-1)^j
+//   + 2 Re(sum_{k=1}^{M/2-1} P[k] e^(+2 pi i jk/M)). A packed spectrum of plain
+//   X[k] therefore comes back as M times the series.
+// - A setup serves exactly one direction, one kind and one length. Creation
+//   yields nullptr when the length cannot be served (complex: every length >= 1;
+//   real-to-complex: every even length >= 2). Whoever creates a setup destroys it.
+// - Execution may be done in place (outputs equal to inputs) and never changes
+//   the setup, so one setup serves any number of transforms.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+#include "Platform/Complex.hpp"
+
+namespace platform {
+
+enum class DftDirection : int { forward = 1, inverse = -1 };
+enum class DftKind { complex, realToComplex };
+
+class DftSetup;
+
+// `previous` may name an earlier setup to share work with; it may be nullptr and
+// stays valid and owned by its creator either way.
+DftSetup* createComplexDftSetup(const DftSetup* previous, std::ptrdiff_t length, DftDirection direction);
+DftSetup* createRealDftSetup(const DftSetup* previous, std::ptrdiff_t length, DftDirection direction);
+void destroyDftSetup(DftSetup* setup);  // nullptr is ignored
+
+std::ptrdiff_t dftSetupLength(const DftSetup& setup);
+DftKind dftSetupKind(const DftSetup& setup);
+DftDirection dftSetupDirection(const DftSetup& setup);
+
+// Runs a setup. Complex: M values in and out. Real-to-complex: M/2 values in and out.
+void executeDft(const DftSetup& setup, const double* inReal, const double* inImag, double* outReal,
+                double* outImag);
+
+// Owning handle for code that makes its own setup.
+struct DftSetupDeleter {
+  void operator()(DftSetup* setup) const { destroyDftSetup(setup); }
+};
+using UniqueDftSetup = std::unique_ptr<DftSetup, DftSetupDeleter>;
+
+// Test seam: while installed, creation yields nullptr whenever the hook answers
+// true for the kind and length asked for. Pass an empty function to remove it.
+void setDftRefusalHook(std::function<bool(DftKind kind, std::ptrdiff_t length)> hook);
+
+// Interleaved <-> split conversion of n values. Strides count complex values of
+// the interleaved side and elements of the split side.
+void interleavedToSplit(const DoubleComplex* in, std::ptrdiff_t inStride, SplitDoubleComplex out,
+                        std::ptrdiff_t outStride, std::ptrdiff_t n);
+void splitToInterleaved(SplitDoubleComplex in, std::ptrdiff_t inStride, DoubleComplex* out,
+                        std::ptrdiff_t outStride, std::ptrdiff_t n);
+
+// Hann window of n points (the periodic form): w[k] = 0.5 (1 - cos(2 pi k / n)).
+void hannWindow(double* out, std::ptrdiff_t n);
+
+}  // namespace platform
