@@ -17,7 +17,9 @@
 //   yields nullptr when the length cannot be served (complex: every length >= 1;
 //   real-to-complex: every even length >= 2). Whoever creates a setup destroys it.
 // - Execution may be done in place (outputs equal to inputs) and never changes
-//   the setup, so one setup serves any number of transforms.
+//   the setup, so one setup serves any number of transforms. It does use the
+//   setup's own work buffers: one setup must not run on two threads at once.
+// - Planning is not thread-safe: create and destroy setups on one thread.
 
 #include <cstddef>
 #include <functional>

@@ -1,0 +1,224 @@
+#include "Platform/Dft.hpp"
+
+#include <fftw3.h>
+
+#include <climits>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "Platform/Precondition.hpp"
+
+// A setup owns one FFTW plan and the fftw_malloc'd buffers it was planned on.
+// Every execution copies the caller's arrays into those buffers, runs the plan
+// and copies the result out. The copies cost one pass each, far below the
+// transform itself, and buy three things: any alignment of the caller's arrays,
+// any aliasing between inputs and outputs, and the repacking between our split
+// layouts and FFTW's interleaved and half-complex ones.
+//
+// The buffers are scratch: their contents between executions mean nothing, so
+// execution leaves the setup as it was, but one setup must not run on two
+// threads at once.
+
+namespace platform {
+
+class DftSetup {
+ public:
+  DftSetup(DftKind kind, DftDirection direction, std::ptrdiff_t length)
+      : kind_(kind), direction_(direction), length_(length) {}
+  ~DftSetup() {
+    if (plan_ != nullptr) fftw_destroy_plan(plan_);
+    fftw_free(realBuffer_);
+    fftw_free(complexIn_);
+    fftw_free(complexOut_);
+  }
+  DftSetup(const DftSetup&) = delete;
+  DftSetup& operator=(const DftSetup&) = delete;
+
+  // Allocates the buffers and plans; false when FFTW cannot serve the length.
+  bool plan();
+  void execute(const double* inReal, const double* inImag, double* outReal, double* outImag) const;
+
+  DftKind kind() const { return kind_; }
+  DftDirection direction() const { return direction_; }
+  std::ptrdiff_t length() const { return length_; }
+
+ private:
+  void executeComplex(const double* inReal, const double* inImag, double* outReal, double* outImag) const;
+  void executeRealForward(const double* inReal, const double* inImag, double* outReal, double* outImag) const;
+  void executeRealInverse(const double* inReal, const double* inImag, double* outReal, double* outImag) const;
+
+  DftKind kind_;
+  DftDirection direction_;
+  std::ptrdiff_t length_;
+  fftw_plan plan_ = nullptr;
+  // Complex kind: complexIn_ and complexOut_ hold M values each.
+  // Real kind: realBuffer_ holds the M samples, complexOut_ (forward) or
+  // complexIn_ (inverse) the M/2 + 1 half-complex bins.
+  double* realBuffer_ = nullptr;
+  fftw_complex* complexIn_ = nullptr;
+  fftw_complex* complexOut_ = nullptr;
+};
+
+bool DftSetup::plan() {
+  const int n = static_cast<int>(length_);
+  if (kind_ == DftKind::complex) {
+    complexIn_ = fftw_alloc_complex(static_cast<std::size_t>(length_));
+    complexOut_ = fftw_alloc_complex(static_cast<std::size_t>(length_));
+    if (complexIn_ == nullptr || complexOut_ == nullptr) return false;
+    const int sign = direction_ == DftDirection::forward ? FFTW_FORWARD : FFTW_BACKWARD;
+    plan_ = fftw_plan_dft_1d(n, complexIn_, complexOut_, sign, FFTW_ESTIMATE);
+  } else {
+    const std::size_t bins = static_cast<std::size_t>(length_ / 2 + 1);
+    realBuffer_ = fftw_alloc_real(static_cast<std::size_t>(length_));
+    if (direction_ == DftDirection::forward) {
+      complexOut_ = fftw_alloc_complex(bins);
+      if (realBuffer_ == nullptr || complexOut_ == nullptr) return false;
+      plan_ = fftw_plan_dft_r2c_1d(n, realBuffer_, complexOut_, FFTW_ESTIMATE);
+    } else {
+      complexIn_ = fftw_alloc_complex(bins);
+      if (realBuffer_ == nullptr || complexIn_ == nullptr) return false;
+      plan_ = fftw_plan_dft_c2r_1d(n, complexIn_, realBuffer_, FFTW_ESTIMATE);
+    }
+  }
+  return plan_ != nullptr;
+}
+
+void DftSetup::execute(const double* inReal, const double* inImag, double* outReal, double* outImag) const {
+  if (kind_ == DftKind::complex) {
+    executeComplex(inReal, inImag, outReal, outImag);
+  } else if (direction_ == DftDirection::forward) {
+    executeRealForward(inReal, inImag, outReal, outImag);
+  } else {
+    executeRealInverse(inReal, inImag, outReal, outImag);
+  }
+}
+
+void DftSetup::executeComplex(const double* inReal, const double* inImag, double* outReal,
+                              double* outImag) const {
+  const std::ptrdiff_t m = length_;
+  for (std::ptrdiff_t k = 0; k < m; ++k) {
+    complexIn_[k][0] = inReal[k];
+    complexIn_[k][1] = inImag[k];
+  }
+  fftw_execute(plan_);
+  for (std::ptrdiff_t k = 0; k < m; ++k) {
+    outReal[k] = complexOut_[k][0];
+    outImag[k] = complexOut_[k][1];
+  }
+}
+
+// In: the even samples in inReal, the odd ones in inImag (M/2 each).
+// Out: the packed spectrum, 2 X[k] in slot k, with the two purely real bins
+// X[0] and X[M/2] sharing slot 0.
+void DftSetup::executeRealForward(const double* inReal, const double* inImag, double* outReal,
+                                  double* outImag) const {
+  const std::ptrdiff_t h = length_ / 2;
+  for (std::ptrdiff_t j = 0; j < h; ++j) {
+    realBuffer_[2 * j] = inReal[j];
+    realBuffer_[2 * j + 1] = inImag[j];
+  }
+  fftw_execute(plan_);
+  // Doubling is exact, so the packed values carry FFTW's rounding unchanged.
+  outReal[0] = 2.0 * complexOut_[0][0];
+  outImag[0] = 2.0 * complexOut_[h][0];
+  for (std::ptrdiff_t k = 1; k < h; ++k) {
+    outReal[k] = 2.0 * complexOut_[k][0];
+    outImag[k] = 2.0 * complexOut_[k][1];
+  }
+}
+
+// In: a packed spectrum P. FFTW's complex-to-real transform of the half-complex
+// bins Y[0] = P_re[0], Y[k] = P[k], Y[M/2] = P_im[0] is exactly
+// Y[0] + Y[M/2] (-1)^j + 2 Re(sum_{k=1}^{M/2-1} Y[k] e^(+2 pi i jk/M)).
+void DftSetup::executeRealInverse(const double* inReal, const double* inImag, double* outReal,
+                                  double* outImag) const {
+  const std::ptrdiff_t h = length_ / 2;
+  complexIn_[0][0] = inReal[0];
+  complexIn_[0][1] = 0.0;
+  complexIn_[h][0] = inImag[0];
+  complexIn_[h][1] = 0.0;
+  for (std::ptrdiff_t k = 1; k < h; ++k) {
+    complexIn_[k][0] = inReal[k];
+    complexIn_[k][1] = inImag[k];
+  }
+  fftw_execute(plan_);
+  for (std::ptrdiff_t j = 0; j < h; ++j) {
+    outReal[j] = realBuffer_[2 * j];
+    outImag[j] = realBuffer_[2 * j + 1];
+  }
+}
+
+namespace {
+
+std::function<bool(DftKind, std::ptrdiff_t)>& refusalHook() {
+  static std::function<bool(DftKind, std::ptrdiff_t)> hook;
+  return hook;
+}
+
+DftSetup* createSetup(DftKind kind, std::ptrdiff_t length, DftDirection direction) {
+  if (direction != DftDirection::forward && direction != DftDirection::inverse) return nullptr;
+  // FFTW's plain planner takes an int length.
+  if (length < 1 || length > INT_MAX) return nullptr;
+  if (kind == DftKind::realToComplex && length % 2 != 0) return nullptr;
+  if (refusalHook() && refusalHook()(kind, length)) return nullptr;
+  auto* setup = new DftSetup(kind, direction, length);
+  if (!setup->plan()) {
+    delete setup;
+    return nullptr;
+  }
+  return setup;
+}
+
+}  // namespace
+
+// An earlier setup would only save planning time, which FFTW_ESTIMATE keeps
+// small already, so every setup is planned afresh.
+DftSetup* createComplexDftSetup(const DftSetup* /*previous*/, std::ptrdiff_t length, DftDirection direction) {
+  return createSetup(DftKind::complex, length, direction);
+}
+
+DftSetup* createRealDftSetup(const DftSetup* /*previous*/, std::ptrdiff_t length, DftDirection direction) {
+  return createSetup(DftKind::realToComplex, length, direction);
+}
+
+void destroyDftSetup(DftSetup* setup) { delete setup; }
+
+std::ptrdiff_t dftSetupLength(const DftSetup& setup) { return setup.length(); }
+DftKind dftSetupKind(const DftSetup& setup) { return setup.kind(); }
+DftDirection dftSetupDirection(const DftSetup& setup) { return setup.direction(); }
+
+void executeDft(const DftSetup& setup, const double* inReal, const double* inImag, double* outReal,
+                double* outImag) {
+  setup.execute(inReal, inImag, outReal, outImag);
+}
+
+void setDftRefusalHook(std::function<bool(DftKind kind, std::ptrdiff_t length)> hook) {
+  refusalHook() = std::move(hook);
+}
+
+void interleavedToSplit(const DoubleComplex* in, std::ptrdiff_t inStride, SplitDoubleComplex out,
+                        std::ptrdiff_t outStride, std::ptrdiff_t n) {
+  for (std::ptrdiff_t k = 0; k < n; ++k) {
+    const DoubleComplex value = in[k * inStride];
+    out.realp[k * outStride] = value.real;
+    out.imagp[k * outStride] = value.imag;
+  }
+}
+
+void splitToInterleaved(SplitDoubleComplex in, std::ptrdiff_t inStride, DoubleComplex* out,
+                        std::ptrdiff_t outStride, std::ptrdiff_t n) {
+  for (std::ptrdiff_t k = 0; k < n; ++k) {
+    out[k * outStride] = DoubleComplex{in.realp[k * inStride], in.imagp[k * inStride]};
+  }
+}
+
+void hannWindow(double* out, std::ptrdiff_t n) {
+  ZV_PRECONDITION(n >= 0);
+  const double twoPi = 2.0 * std::numbers::pi;
+  for (std::ptrdiff_t k = 0; k < n; ++k) {
+    out[k] = 0.5 * (1.0 - std::cos(twoPi * static_cast<double>(k) / static_cast<double>(n)));
+  }
+}
+
+}  // namespace platform
