@@ -1,0 +1,276 @@
+#include "orvane/SeriesInput.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using orvane::InputSettings;
+using orvane::OriginalLineForm;
+using orvane::parseSeriesText;
+
+const std::string kUrl = "file:///d/s.txt";
+const std::string P = "ERROR: file file:///d/s.txt, line #";
+
+InputSettings settings() { return InputSettings{}; }
+
+struct GoodCase {
+  const char* why;
+  std::string text;
+  InputSettings settings;
+  std::vector<double> time;
+  std::vector<double> data;
+};
+
+TEST(SeriesInput, ReadsTheSeriesThroughSkipDropAndSplit) {
+  InputSettings skip2 = settings();
+  skip2.skipHeaderLines = 2;
+  InputSettings skip3 = skip2;
+  skip3.skipHeaderLines = 3;
+  InputSettings skip4 = skip2;
+  skip4.skipHeaderLines = 4;
+  InputSettings comma = settings();
+  comma.columnSeparator = ",";
+  InputSettings cols31 = settings();
+  cols31.abscissaColumn = 2;
+  cols31.ordinateColumn = 0;
+  const GoodCase cases[] = {
+      {"plain tab-separated lines", "1\t10\n2\t20\n", settings(), {1, 2}, {10, 20}},
+      {"LF header of two lines skipped; first data line is line 1", "t\tv\nunits\n1\t10\n2\t20", skip2, {1, 2},
+       {10, 20}},
+      {"CRLF: skip 3 drops both header lines (and one empty piece)", "t\tv\r\nu\r\n1\t10\r\n", skip3, {1}, {10}},
+      {"CRLF: skip 4 also works", "t\tv\r\nu\r\n1\t10\r\n", skip4, {1}, {10}},
+      {"an empty line in the middle is dropped", "1\t10\n\n2\t20\n", settings(), {1, 2}, {10, 20}},
+      {"runs of tabs count as one; outer tabs trimmed", "\t1\t\t10\t\n", settings(), {1}, {10}},
+      {"comma separator, blanks trimmed from the fields", "1, 10\n2 ,20\n", comma, {1, 2}, {10, 20}},
+      {"unicode blanks (NBSP, ideographic space) are trimmed", "\xC2\xA0" "1\t10\xE3\x80\x80\n", settings(), {1},
+       {10}},
+      {"every unicode line end separates", "1\t10\xE2\x80\xA8" "2\t20\xC2\x85" "3\t30\r4\t40\v5\t50\f6\t60",
+       settings(), {1, 2, 3, 4, 5, 6}, {10, 20, 30, 40, 50, 60}},
+      {"exponent, leading plus and inf are numbers", "1e1\t+2\n3\tinf\n", settings(), {10, 3}, {2, INFINITY}},
+      {"columns in any order", "10\tx\t1\n", cols31, {1}, {10}},
+  };
+  for (const GoodCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto r = parseSeriesText(c.text, kUrl, c.settings);
+    ASSERT_FALSE(r.error) << *r.error;
+    EXPECT_EQ(r.time, c.time);
+    EXPECT_EQ(r.data, c.data);
+    EXPECT_TRUE(r.cplxdata.empty());
+    ASSERT_FALSE(r.infoMessages.empty());
+    EXPECT_EQ(r.infoMessages.back(), "read " + std::to_string(c.time.size()) + " lines");
+  }
+}
+
+TEST(SeriesInput, NanIsANumber) {
+  const auto r = parseSeriesText("1\tnan\n", kUrl, settings());
+  ASSERT_FALSE(r.error);
+  EXPECT_TRUE(std::isnan(r.data[0]));
+}
+
+TEST(SeriesInput, DecimationKeepsEveryNthLineAndScalesDeltaT) {
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += std::to_string(i) + "\t" + std::to_string(i * 10) + "\n";
+  InputSettings s = settings();
+  s.decimate = 3;
+  const auto r = parseSeriesText(text, kUrl, s);
+  ASSERT_FALSE(r.error);
+  EXPECT_EQ(r.time, (std::vector<double>{0, 3, 6, 9}));
+  EXPECT_EQ(r.deltaT, 3.0);
+  ASSERT_EQ(r.infoMessages.size(), 2u);
+  EXPECT_EQ(r.infoMessages[0], "Decimate option set to 3. Adjusting deltaT from 1.0 to 3.0");
+  EXPECT_EQ(r.infoMessages[1], "read 4 lines");
+}
+
+TEST(SeriesInput, DecimationMessageComesEvenWithoutLines) {
+  InputSettings s = settings();
+  s.decimate = 2;
+  s.deltaT = 0.5;
+  const auto r = parseSeriesText("", kUrl, s);
+  ASSERT_FALSE(r.error);
+  EXPECT_EQ(r.deltaT, 1.0);
+  EXPECT_EQ(r.infoMessages,
+            (std::vector<std::string>{"Decimate option set to 2. Adjusting deltaT from 0.5 to 1.0", "read 0 lines"}));
+}
+
+struct BadCase {
+  const char* why;
+  std::string text;
+  InputSettings settings;
+  std::string message;
+};
+
+InputSettings complexColumns(std::int64_t a, std::int64_t o, std::int64_t c) {
+  InputSettings s = settings();
+  s.complex = true;
+  s.abscissaColumn = a;
+  s.ordinateColumn = o;
+  s.ordinateComplexColumn = c;
+  return s;
+}
+
+TEST(SeriesInput, LineErrorsNameTheFileTheLineAndTheContent) {
+  InputSettings skip2 = settings();
+  skip2.skipHeaderLines = 2;
+  InputSettings column0 = settings();
+  column0.abscissaColumn = -1;
+  InputSettings ordinate4 = settings();
+  ordinate4.ordinateColumn = 3;
+  const BadCase cases[] = {
+      {"A: a line of blanks is not empty and has no fields", "1\t2\n   \n", settings(),
+       P + "2 has less than 2 columns. Aborting.\n Original line = '   '"},
+      {"A: the dropped empty line does not advance the numbering", "1\t2\n\n5\n", settings(),
+       P + "2 has less than 2 columns. Aborting.\n Original line = '5'"},
+      {"B: column option 0 gives index -1, shown as 0", "1\t2\n", column0,
+       P + "1 does not contain columns for requested abscissa(0), and ordinate(2). Line has 2 columns. \n"
+           " Original line = '1\t2'"},
+      {"B: the original line is shown untrimmed", " 1\t2\tx \n", ordinate4,
+       P + "1 does not contain columns for requested abscissa(1), and ordinate(4). Line has 3 columns. \n"
+           " Original line = ' 1\t2\tx '"},
+      {"C: complex, a column beyond the fields", "1\t2\n", complexColumns(0, 1, 2),
+       P + "1 does not contain columns for requested abscissa(1), ordinate(2) and complex ordinate(3). Line has 2 "
+           "columns. \n Original line = '1\t2'"},
+      {"D: complex with columns 1, 2, 1 on two fields", "1\t2\n", complexColumns(0, 1, 0),
+       P + "1 has less than 3 columns. Aborting"},
+      {"E: decimal comma", "1\t2,5\n", settings(),
+       P + "1 has column data that cannot be parsed as a number [1, 2,5]. Aborting"},
+      {"E: CRLF with skip 2 makes the second header line kept line 1", "t\tv\r\nu\tw\r\n1\t10\r\n", skip2,
+       P + "1 has column data that cannot be parsed as a number [u, w]. Aborting"},
+      {"F: lists all three fields though the imaginary one was never converted", "1\tx\t3\n",
+       complexColumns(0, 1, 2), P + "1 has column data that cannot be parsed as a number [1, x, 3]. Aborting"},
+      {"escape sequences in a line are written out, not sent to the terminal", "1\x1b[2J\n", settings(),
+       P + "1 has less than 2 columns. Aborting.\n Original line = '1\\u{1B}[2J'"},
+      {"escape sequences in fields likewise, also C1 controls", "1\t\x1b]0;x\x07\xC2\x9B\n", settings(),
+       P + "1 has column data that cannot be parsed as a number [1, \\u{1B}]0;x\\u{07}\\u{9B}]. Aborting"},
+      {"header skip beyond the pieces", "1\t2", [] {
+         InputSettings s = settings();
+         s.skipHeaderLines = 2;
+         return s;
+       }(),
+       "ERROR: file file:///d/s.txt has 1 lines, fewer than the 2 header lines to skip. Aborting"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto r = parseSeriesText(c.text, kUrl, c.settings);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(*r.error, c.message);
+  }
+}
+
+TEST(SeriesInput, UnusableSettingsAreRefusedBeforeReading) {
+  struct Case {
+    const char* why;
+    InputSettings s;
+    const char* start;
+  };
+  InputSettings negativeSkip = settings();
+  negativeSkip.skipHeaderLines = -1;
+  InputSettings zeroDecimate = settings();
+  zeroDecimate.decimate = 0;
+  InputSettings twoChars = settings();
+  twoChars.columnSeparator = "\\t";
+  InputSettings empty = settings();
+  empty.columnSeparator = "";
+  InputSettings multibyte = settings();
+  multibyte.columnSeparator = "\xC2\xA7";  // one character of two bytes is fine
+  const Case cases[] = {
+      {"negative header count", negativeSkip, "ERROR: the number of header lines to skip must not be negative"},
+      {"decimation 0", zeroDecimate, "ERROR: the decimation must be 1 or more (given 0)"},
+      {"backslash-t typed literally", twoChars, "ERROR: the column separator must be exactly one character (given '\\t')"},
+      {"empty separator", empty, "ERROR: the column separator must be exactly one character (given '')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto bad = orvane::checkInputSettings(c.s);
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->rfind(c.start, 0), 0u) << *bad;
+  }
+  EXPECT_FALSE(orvane::checkInputSettings(multibyte));
+  const auto r = parseSeriesText("1\xC2\xA7" "2\n", kUrl, multibyte);
+  ASSERT_FALSE(r.error);
+  EXPECT_EQ(r.data, (std::vector<double>{2}));
+  EXPECT_NE(orvane::checkInputSettings(twoChars)->find("real tab"), std::string::npos);
+}
+
+TEST(SeriesInput, ComplexInputFillsTheImaginaryPart) {
+  const auto r = parseSeriesText("0\t1\t2\n1\t3\t4\n", kUrl, complexColumns(0, 1, 2));
+  ASSERT_FALSE(r.error);
+  EXPECT_EQ(r.data, (std::vector<double>{1, 3}));
+  EXPECT_EQ(r.cplxdata, (std::vector<double>{2, 4}));
+}
+
+TEST(SeriesInput, KestrinFormsOfTheOriginalLineAndTheAbscissa) {
+  InputSettings k = settings();
+  k.originalLine = OriginalLineForm::quotedFields;
+  k.zeroAbscissaAsPositive = true;
+  InputSettings ordinate4 = k;
+  ordinate4.ordinateColumn = 3;
+  const BadCase cases[] = {
+      {"a single number", "1.5\n", k, P + "1 has less than 2 columns. Aborting.\n Original line = '[\"1.5\"]'"},
+      {"a line of blanks has no fields", "  \n", k,
+       P + "1 has less than 2 columns. Aborting.\n Original line = '[]'"},
+      {"three fields listed", "1\t2\tx\n", ordinate4,
+       P + "1 does not contain columns for requested abscissa(1), and ordinate(4). Line has 3 columns. \n"
+           " Original line = '[\"1\", \"2\", \"x\"]'"},
+      {"quotes, backslashes and controls are escaped", "a\"b'c\\\x1b\x7f\n", k,
+       P + "1 has less than 2 columns. Aborting.\n Original line = '[\"a\\\"b\\'c\\\\\\u{1B}\\u{7F}\"]'"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto r = parseSeriesText(c.text, kUrl, c.settings);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(*r.error, c.message);
+  }
+  std::vector<std::string_view> fields = {std::string_view("\0\t", 2)};
+  EXPECT_EQ(orvane::quotedFieldList(fields), "[\"\\0\\t\"]");
+
+  const auto zero = parseSeriesText("-0.0\t1\n", kUrl, k);
+  ASSERT_FALSE(zero.error);
+  EXPECT_FALSE(std::signbit(zero.time[0]));
+  const auto plain = parseSeriesText("-0.0\t1\n", kUrl, settings());
+  EXPECT_TRUE(std::signbit(plain.time[0]));  // orvane keeps the value as parsed
+
+  InputSettings days = k;
+  days.negativeDaysToKiloyears = true;
+  const auto scaled = parseSeriesText("-365250\t1\n730.5\t2\n0\t3\n", kUrl, days);
+  ASSERT_FALSE(scaled.error);
+  EXPECT_EQ(scaled.time[0], 1.0);
+  EXPECT_DOUBLE_EQ(scaled.time[1], -0.002);
+  EXPECT_EQ(scaled.time[2], 0.0);
+  EXPECT_FALSE(std::signbit(scaled.time[2]));
+}
+
+TEST(SeriesInput, FileUrlsAreAbsoluteResolvedAndEncoded) {
+  struct Case {
+    const char* path;
+    const char* url;
+  };
+  const Case cases[] = {
+      {"data.txt", "file:///home/u/data.txt"},
+      {"-", "file:///home/u/-"},
+      {"../x/./y.txt", "file:///home/x/y.txt"},
+      {"/abs/a b.txt", "file:///abs/a%20b.txt"},
+      {"e\x1b[31m.txt", "file:///home/u/e%1B%5B31m.txt"},
+      {"\xC3\xA9t\xC3\xA9", "file:///home/u/%C3%A9t%C3%A9"},
+      {"/../..", "file:///"},
+      {"dir/", "file:///home/u/dir/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(orvane::fileURLText(c.path, "/home/u"), c.url);
+  }
+}
+
+TEST(SeriesInput, EscapingAndUtf8Repair) {
+  EXPECT_EQ(orvane::escapeControlCharacters("a\tb\x1b\x7f\xC2\x80\xC2\xA0"), "a\tb\\u{1B}\\u{7F}\\u{80}\xC2\xA0");
+  EXPECT_EQ(orvane::escapeControlCharacters("x\x9By"), "x\xEF\xBF\xBDy");
+  EXPECT_EQ(orvane::replaceInvalidUtf8("a\xFF" "b\xC3"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_TRUE(orvane::isValidUtf8("\xE2\x80\xA8"));
+  EXPECT_FALSE(orvane::isValidUtf8("\xED\xA0\x80"));  // a surrogate
+  EXPECT_FALSE(orvane::isValidUtf8("\xC0\xAF"));      // an overlong form
+}
+
+}  // namespace
