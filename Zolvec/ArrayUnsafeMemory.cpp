@@ -1,3 +1,5 @@
+#include "Zolvec/ArrayUnsafeMemory.hpp"
+
 #include "Platform/Precondition.hpp"
 
 namespace zolvec::detail {
