@@ -42,6 +42,20 @@ std::vector<T> zeros(std::int64_t n) {
   return std::vector<T>(static_cast<std::size_t>(toLength(n)), T(0));
 }
 
+// One contiguous operand through an element-function kernel kernel(out, in, n32),
+// into a new array of the view's count.
+template <RealMemoryAccessible X, class Kernel>
+std::vector<MemoryElement<X>> mapContiguous(const X& x, Kernel kernel) {
+  using T = MemoryElement<X>;
+  return withUnsafeMemory(x, [&](UnsafeMemory<T> xm) {
+    ZV_PRECONDITION(xm.stride == 1);
+    const std::int32_t n = toInt32(xm.count);
+    std::vector<T> r = zeros<T>(n);
+    kernel(r.data(), xm.pointer, n);
+    return r;
+  });
+}
+
 }  // namespace detail
 
 // r[i] = x[i] + y[i].

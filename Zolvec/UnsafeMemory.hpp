@@ -131,10 +131,13 @@ concept UnsafeMemoryAccessible = requires(const C& c) {
 template <UnsafeMemoryAccessible C>
 using MemoryElement = typename UnsafeMemoryLending<std::remove_cvref_t<C>>::Element;
 
+// The element types of the numeric routines.
+template <class T>
+concept RealElement = std::same_as<T, float> || std::same_as<T, double>;
+
 // The operands of the numeric routines: float or double elements.
 template <class C>
-concept RealMemoryAccessible = UnsafeMemoryAccessible<C> &&
-    (std::same_as<MemoryElement<C>, float> || std::same_as<MemoryElement<C>, double>);
+concept RealMemoryAccessible = UnsafeMemoryAccessible<C> && RealElement<MemoryElement<C>>;
 
 template <class X, class Y>
 concept SameElements = std::same_as<MemoryElement<X>, MemoryElement<Y>>;

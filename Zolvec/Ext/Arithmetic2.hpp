@@ -8,14 +8,12 @@
 // Where a later argument is read over the first one's length (amp, submul), a
 // shorter later argument stops the process instead of being read past its end.
 
-#include <concepts>
 #include <type_traits>
 #include <vector>
 
-namespace zolvec {
+#include "Zolvec/UnsafeMemory.hpp"
 
-template <class T>
-concept RealElement = std::same_as<T, float> || std::same_as<T, double>;
+namespace zolvec {
 
 // x[i] + c.
 template <RealElement T>

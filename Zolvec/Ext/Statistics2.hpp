@@ -1,0 +1,4 @@
+#pragma once
+// Statistics of generated series, built on the reductions of Statistics.hpp.
+
+#include "Zolvec/Statistics.hpp"
