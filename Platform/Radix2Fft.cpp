@@ -1,8 +1,8 @@
 #include "Platform/Radix2Fft.hpp"
 
 #include <cmath>
-#include <numbers>
 #include <new>
+#include <numbers>
 #include <utility>
 #include <vector>
 

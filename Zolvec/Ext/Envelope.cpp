@@ -81,8 +81,8 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
     // No bin lies inside the band: normalising would divide 0 by 0 and every
     // result would be NaN.
     return ZolvecError{kAccelerateErrorDomain, kEmptyBandErrorCode,
-                       "No frequency bin lies in the band from " + shortestText(fl) + " to " + shortestText(fh) +
-                           " for the transform length " + std::to_string(m)};
+                       "No frequency bin lies in the band from " + shortestText(fl) + " to " +
+                           shortestText(fh) + " for the transform length " + std::to_string(m)};
   }
   platform::vsdiv(tanerFilter.data(), 1, &max1, tanerFilter.data(), 1, h + 1);
   double max2 = 0.0;

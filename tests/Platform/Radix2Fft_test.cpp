@@ -18,7 +18,8 @@ Spectrum naiveDft(const std::vector<double>& re, const std::vector<double>& im, 
   Spectrum out{std::vector<double>(n), std::vector<double>(n)};
   for (std::size_t k = 0; k < n; ++k) {
     for (std::size_t j = 0; j < n; ++j) {
-      const double a = sign * 2.0 * std::numbers::pi * static_cast<double>((j * k) % n) / static_cast<double>(n);
+      const double a =
+          sign * 2.0 * std::numbers::pi * static_cast<double>((j * k) % n) / static_cast<double>(n);
       out.re[k] += re[j] * std::cos(a) - im[j] * std::sin(a);
       out.im[k] += re[j] * std::sin(a) + im[j] * std::cos(a);
     }
