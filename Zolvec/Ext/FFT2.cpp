@@ -49,94 +49,124 @@ const DftSetup* setupFor(const DftSetup* weights, DftKind kind, std::int64_t m, 
   return owned.get();
 }
 
-std::vector<double> centredPad(const std::vector<double>& x, std::int64_t m) {
-  return dftPad(x, m).data;
+// The helpers fill their transform arrays straight from the caller's data
+// instead of building the padded series first: every fresh large array costs a
+// pass of page faults, which at a million samples outweighs the transform.
+
+// The series centred in m split slots, the padding rule of dftPad.
+void padInto(const std::vector<double>& x, std::int64_t m, double* out) {
+  const auto n = static_cast<std::int64_t>(x.size());
+  const std::int64_t front = detail::centredPaddingFront(m, n);
+  std::copy(x.begin(), x.end(), out + front);
 }
 
-std::vector<DoubleComplex> interleave(const std::vector<double>& real, const std::vector<double>& imag) {
-  std::vector<DoubleComplex> out(real.size());
-  for (std::size_t k = 0; k < out.size(); ++k) out[k] = DoubleComplex{real[k], imag[k]};
+std::vector<DoubleComplex> interleave(const double* re, const double* im, std::size_t count, std::size_t m) {
+  std::vector<DoubleComplex> out(m);
+  for (std::size_t k = 0; k < count; ++k) out[k] = DoubleComplex{re[k], im[k]};
   return out;
 }
 
-// (c / M)^2 summed over real and imaginary parts, bins 0 .. M/2: scale both
-// parts by 1/M, square each, add.
-std::vector<double> halfPowerSpectrum(const std::vector<DoubleComplex>& spectrum) {
-  const std::size_t m = spectrum.size();
+// Bins 0 .. M/2 of a spectrum scaled by 1/M: both parts scaled, each squared, then added.
+std::vector<double> halfPower(const std::vector<double>& re, const std::vector<double>& im, std::int64_t m) {
   const double scale = 1.0 / static_cast<double>(m);
-  std::vector<double> power(m / 2 + 1);
+  std::vector<double> power(static_cast<std::size_t>(m / 2 + 1));
   for (std::size_t k = 0; k < power.size(); ++k) {
-    const double re = spectrum[k].real * scale;
-    const double im = spectrum[k].imag * scale;
-    power[k] = re * re + im * im;
+    const double a = re[k] * scale;
+    const double b = im[k] * scale;
+    power[k] = a * a + b * b;
   }
   return power;
+}
+
+// Bins 0 .. M/2 of the one-sided spectrum of the padded real series, split
+// into two arrays of M/2 + 1 values.
+struct SplitSpectrum {
+  std::vector<double> re;
+  std::vector<double> im;
+  std::int64_t m;
+};
+
+SplitSpectrum oneSidedRealSpectrum(const std::vector<double>& x, const DftSetup* weights) {
+  const auto n = static_cast<std::int64_t>(x.size());
+  const std::int64_t m = nextDFTn(n);
+  const auto h = static_cast<std::size_t>(m / 2);
+
+  platform::UniqueDftSetup owned;
+  const DftSetup* setup = setupFor(weights, DftKind::realToComplex, m, DftDirection::forward, true, owned);
+
+  // Padded sample i goes to slot i/2: even samples as real parts, odd ones as
+  // imaginary parts.
+  SplitSpectrum s{std::vector<double>(h + 1, 0.0), std::vector<double>(h + 1, 0.0), m};
+  const std::int64_t front = detail::centredPaddingFront(m, n);
+  for (std::int64_t j = 0; j < n; ++j) {
+    const std::int64_t i = front + j;
+    (i % 2 == 0 ? s.re : s.im)[static_cast<std::size_t>(i / 2)] = x[static_cast<std::size_t>(j)];
+  }
+  platform::executeDft(*setup, s.re.data(), s.im.data(), s.re.data(), s.im.data());
+
+  // Unpack: slot 0 holds 2 X[0] and 2 X[M/2]; both bins keep no factor 2.
+  s.re[0] = s.re[0] / 2.0;
+  s.re[h] = s.im[0] / 2.0;
+  s.im[0] = 0.0;
+  return s;
+}
+
+// X[k] of the padded complex series, all M bins, split.
+SplitSpectrum complexSpectrum(const std::vector<double>& real, const std::vector<double>& imag,
+                              const DftSetup* weights) {
+  ZV_PRECONDITION(real.size() == imag.size());
+  const std::int64_t m = nextDFTn(static_cast<std::int64_t>(real.size()));
+  platform::UniqueDftSetup owned;
+  const DftSetup* setup = setupFor(weights, DftKind::complex, m, DftDirection::forward, true, owned);
+
+  SplitSpectrum s{std::vector<double>(static_cast<std::size_t>(m), 0.0),
+                  std::vector<double>(static_cast<std::size_t>(m), 0.0), m};
+  padInto(real, m, s.re.data());
+  padInto(imag, m, s.im.data());
+  platform::executeDft(*setup, s.re.data(), s.im.data(), s.re.data(), s.im.data());
+  return s;
 }
 
 }  // namespace
 
 std::vector<DoubleComplex> realfft(const std::vector<double>& x, const DftSetup* weights) {
-  const std::int64_t m = nextDFTn(static_cast<std::int64_t>(x.size()));
-  const std::size_t h = static_cast<std::size_t>(m / 2);
-  const std::vector<double> padded = centredPad(x, m);
-
-  platform::UniqueDftSetup owned;
-  const DftSetup* setup = setupFor(weights, DftKind::realToComplex, m, DftDirection::forward, true, owned);
-
-  // Even samples as real parts, odd ones as imaginary parts; the packed
-  // spectrum lands in the lower halves, the upper halves stay zero.
-  std::vector<double> re(static_cast<std::size_t>(m), 0.0);
-  std::vector<double> im(static_cast<std::size_t>(m), 0.0);
-  for (std::size_t j = 0; j < h; ++j) {
-    re[j] = padded[2 * j];
-    im[j] = padded[2 * j + 1];
-  }
-  platform::executeDft(*setup, re.data(), im.data(), re.data(), im.data());
-
-  // Unpack: slot 0 holds 2 X[0] and 2 X[M/2]; both bins keep no factor 2.
-  re[0] = re[0] / 2.0;
-  re[h] = im[0] / 2.0;
-  im[0] = 0.0;
-  return interleave(re, im);
+  const SplitSpectrum s = oneSidedRealSpectrum(x, weights);
+  return interleave(s.re.data(), s.im.data(), s.re.size(), static_cast<std::size_t>(s.m));
 }
 
 std::vector<double> realfftmag(const std::vector<double>& x, const DftSetup* weights) {
-  return halfPowerSpectrum(realfft(x, weights));
+  const SplitSpectrum s = oneSidedRealSpectrum(x, weights);
+  return halfPower(s.re, s.im, s.m);
 }
 
 std::vector<DoubleComplex> cplxfft(const std::vector<double>& real, const std::vector<double>& imag,
                                    const DftSetup* weights) {
-  ZV_PRECONDITION(real.size() == imag.size());
-  const std::int64_t m = nextDFTn(static_cast<std::int64_t>(real.size()));
-  std::vector<double> re = centredPad(real, m);
-  std::vector<double> im = centredPad(imag, m);
-
-  platform::UniqueDftSetup owned;
-  const DftSetup* setup = setupFor(weights, DftKind::complex, m, DftDirection::forward, true, owned);
-  platform::executeDft(*setup, re.data(), im.data(), re.data(), im.data());
-  return interleave(re, im);
+  const SplitSpectrum s = complexSpectrum(real, imag, weights);
+  return interleave(s.re.data(), s.im.data(), s.re.size(), s.re.size());
 }
 
 std::vector<double> cplxfftmag(const std::vector<double>& real, const std::vector<double>& imag,
                                const DftSetup* weights) {
-  return halfPowerSpectrum(cplxfft(real, imag, weights));
+  const SplitSpectrum s = complexSpectrum(real, imag, weights);
+  return halfPower(s.re, s.im, s.m);
 }
 
 std::vector<DoubleComplex> complexfft(const std::vector<DoubleComplex>& x, const DftSetup* weights,
                                       DftDirection direction) {
   ZV_PRECONDITION(direction == DftDirection::forward || direction == DftDirection::inverse);
-  const std::int64_t m = nextDFTn(static_cast<std::int64_t>(x.size()));
+  const auto n = static_cast<std::int64_t>(x.size());
+  const std::int64_t m = nextDFTn(n);
 
   // A passed setup was made for the direction of the call; `direction` then
   // only decides the scaling.
   platform::UniqueDftSetup owned;
   const DftSetup* setup = setupFor(weights, DftKind::complex, m, direction, false, owned);
 
-  std::vector<double> real(x.size());
-  std::vector<double> imag(x.size());
-  platform::interleavedToSplit(x.data(), 1, {real.data(), imag.data()}, 1, static_cast<std::ptrdiff_t>(x.size()));
-  std::vector<double> re = centredPad(real, m);
-  std::vector<double> im = centredPad(imag, m);
+  const auto size = static_cast<std::size_t>(m);
+  std::vector<double> re(size, 0.0);
+  std::vector<double> im(size, 0.0);
+  const std::int64_t front = detail::centredPaddingFront(m, n);
+  platform::interleavedToSplit(x.data(), 1, {re.data() + front, im.data() + front}, 1, n);
   platform::executeDft(*setup, re.data(), im.data(), re.data(), im.data());
 
   if (direction == DftDirection::inverse) {
@@ -144,7 +174,7 @@ std::vector<DoubleComplex> complexfft(const std::vector<DoubleComplex>& x, const
     for (double& v : re) v = v / divisor;
     for (double& v : im) v = v / divisor;
   }
-  return interleave(re, im);
+  return interleave(re.data(), im.data(), size, size);
 }
 
 ComplexfftSplit complexfft(const std::vector<double>& real, const std::vector<double>& imag,
