@@ -22,7 +22,8 @@ std::vector<double> series(std::int64_t n) {
 }
 
 void checkLength(benchmark::State& state, const std::vector<double>& mag, std::int64_t n) {
-  if (static_cast<std::int64_t>(mag.size()) != zolvec::nextDFTn(n) / 2 + 1) state.SkipWithError("wrong length");
+  if (static_cast<std::int64_t>(mag.size()) != zolvec::nextDFTn(n) / 2 + 1)
+    state.SkipWithError("wrong length");
 }
 
 void BM_realfftmag_ownSetup(benchmark::State& state) {
@@ -84,7 +85,10 @@ void BM_realfftmag_plainDft(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_realfftmag_ownSetup)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_realfftmag_passedSetup)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_realfftmag_passedSetup)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_realfftmag_plainDft)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -36,9 +36,9 @@ std::int64_t nextDFTn(std::int64_t n);
 
 template <typename T>
 struct DFTPaddedData {
-  std::vector<T> data;               // M values
-  std::int64_t originalLength;       // n
-  std::int64_t paddingcenteridx;     // L: zeros in front, index of the first sample
+  std::vector<T> data;            // M values
+  std::int64_t originalLength;    // n
+  std::int64_t paddingcenteridx;  // L: zeros in front, index of the first sample
 };
 
 namespace detail {
@@ -58,7 +58,8 @@ DFTPaddedData<T> dftPad(const std::vector<T>& x, std::optional<std::int64_t> to 
   if (m == n) return DFTPaddedData<T>{x, n, 0};
   const std::int64_t front = detail::centredPaddingFront(m, n);
   std::vector<T> padded(static_cast<std::size_t>(m), T(0));
-  for (std::int64_t i = 0; i < n; ++i) padded[static_cast<std::size_t>(front + i)] = x[static_cast<std::size_t>(i)];
+  for (std::int64_t i = 0; i < n; ++i)
+    padded[static_cast<std::size_t>(front + i)] = x[static_cast<std::size_t>(i)];
   return DFTPaddedData<T>{std::move(padded), n, front};
 }
 

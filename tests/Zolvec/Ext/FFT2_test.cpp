@@ -300,8 +300,8 @@ TEST(Complexfft, ForwardThenInverseGivesSeriesBack) {
 TEST(Complexfft, PadsAndDividesInverseByM) {
   // A unit impulse at padded index 0 transforms to all ones; inverse of three
   // ones (padded to 4 as 0, 1, 1, 1) is known in closed form.
-  const auto inverse = zolvec::complexfft(std::vector<DoubleComplex>{{1, 0}, {1, 0}, {1, 0}}, nullptr,
-                                          DftDirection::inverse);
+  const auto inverse =
+      zolvec::complexfft(std::vector<DoubleComplex>{{1, 0}, {1, 0}, {1, 0}}, nullptr, DftDirection::inverse);
   ASSERT_EQ(inverse.size(), 4u);
   // (1/4) sum_{j=1..3} e^(+2 pi i jk/4)
   const DoubleComplex expected[] = {{0.75, 0}, {-0.25, 0}, {-0.25, 0}, {-0.25, 0}};
@@ -361,7 +361,8 @@ TEST(DftHelpers, LengthWithoutSetupStops) {
   platform::ScopedThrowingPreconditions guard;
   platform::setDftRefusalHook([](platform::DftKind, std::ptrdiff_t length) { return length == 8; });
   EXPECT_THROW(zolvec::realfftmag(std::vector<double>(5, 1.0)), platform::PreconditionFailure);
-  EXPECT_THROW(zolvec::cplxfft(std::vector<double>(5), std::vector<double>(5)), platform::PreconditionFailure);
+  EXPECT_THROW(zolvec::cplxfft(std::vector<double>(5), std::vector<double>(5)),
+               platform::PreconditionFailure);
   EXPECT_EQ(zolvec::realfftmag(std::vector<double>(9, 1.0)).size(), 9u) << "other lengths unaffected";
   platform::setDftRefusalHook({});
   EXPECT_EQ(zolvec::realfftmag(std::vector<double>(5, 1.0)).size(), 5u);
