@@ -1,0 +1,633 @@
+#include "orvane/Driver.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include "Auxiliary/Log.hpp"
+#include "Auxiliary/UsageColoring.hpp"
+#include "Flagwork/CommandLine.hpp"
+#include "Flagwork/NumberText.hpp"
+#include "Platform/BundleInfo.hpp"
+#include "Platform/Dft.hpp"
+#include "Platform/TerminalStyle.hpp"
+#include "Zolvec/Ext/FFT2.hpp"
+#include "Zolvec/Ext/Fitting.hpp"
+#include "Zolvec/Statistics.hpp"
+#include "orvane/CollectionChunk.hpp"
+#include "orvane/Output.hpp"
+#include "orvane/licenses.hpp"
+#include "orvane/naff_math.hpp"
+
+namespace orvane {
+
+using auxiliary::logMessageType;
+using auxiliary::OrvaneLog;
+using flagwork::LongFlag;
+using flagwork::ShortFlag;
+using platform::StyledText;
+using platform::TextColor;
+using platform::TextStyle;
+
+const char* const kHelpUsageText =
+    "Usage: orvane [options] file\nfile format: tab separated columns, data must be equidistantly spaced. "
+    "Instead of file can specify '-' for stdin.";
+const char* const kParseErrorUsageText =
+    "Usage: orvane [options] file\nfile format: tab separated columns, data must be equidistantly spaced.  "
+    "Instead of file can specify '-' for stdin.";
+
+namespace {
+
+std::string decimal(std::int64_t v) { return std::to_string(v); }
+
+struct DriverDetrend {
+  std::vector<double> detrended;
+  std::vector<double> coefficients;
+  std::string error;  // not empty: the fit could not be made
+};
+
+// detrend() of the library, with the reason why a fit cannot be made in words.
+DriverDetrend detrendForDriver(const std::vector<double>& y, std::int64_t degree) {
+  DriverDetrend r;
+  const auto points = static_cast<std::ptrdiff_t>(y.size());
+  if (!zolvec::canFitPolynomial(points, degree)) {
+    r.error = "a polynomial of order " + decimal(degree) + " cannot be fitted to " + decimal(points) +
+              " points (it needs at least order + 1). Aborting";
+    return r;
+  }
+  auto fit = zolvec::detrend(std::span<const double>(y), degree);
+  if (!fit) {
+    r.error = "the polynomial fit of order " + decimal(degree) + " to " + decimal(points) +
+              " points has no finite solution. Aborting";
+    return r;
+  }
+  r.detrended = std::move(fit->detrended);
+  r.coefficients = std::move(fit->coefficients);
+  return r;
+}
+
+template <class T>
+std::shared_ptr<T> both(const char* s, const char* l, std::string help) {
+  return std::make_shared<T>(ShortFlag{s}, LongFlag{l}, false, std::move(help));
+}
+template <class T>
+std::shared_ptr<T> longOnly(const char* l, std::string help) {
+  return std::make_shared<T>(LongFlag{l}, false, std::move(help));
+}
+
+// Renders pieces one after another; styling a sequence of pieces styles each of them, so that
+// a new colour replaces an inner one and styles accumulate, as the styling facility merges them.
+struct Pieces {
+  std::vector<StyledText> items;
+  Pieces& operator+=(StyledText t) {
+    items.push_back(std::move(t));
+    return *this;
+  }
+  Pieces& operator+=(const Pieces& p) {
+    items.insert(items.end(), p.items.begin(), p.items.end());
+    return *this;
+  }
+  template <class S>
+  Pieces with(S s) const {
+    Pieces r;
+    for (const auto& t : items) r.items.push_back(t.with(s));
+    return r;
+  }
+  std::string rendered(bool colorOn) const {
+    std::string out;
+    for (const auto& t : items) out += t.rendered(colorOn);
+    return out;
+  }
+};
+
+Pieces versionPieces(const std::string& version, const std::string& build) {
+  Pieces p;
+  p += StyledText("(version ");
+  p += StyledText(version).with(TextColor::red);
+  p += StyledText(", build ");
+  p += StyledText(build).with(TextColor::red);
+  return p;
+}
+
+}  // namespace
+
+OrvaneOptions::OrvaneOptions()
+    : help_option(both<flagwork::BoolOption>("h", "help", "Displays help message.")),
+      fracRMSChangeLimit_option(both<flagwork::DoubleOption>("r", "fracRMSChangeLimit",
+                                                             "fracRMSChangeLimit. Default: 0.000002")),
+      fracFreqAccuracyLimit_option(both<flagwork::DoubleOption>("f", "fracFreqAccuracyLimit",
+                                                                "fracFreqAccuracyLimit. Default: 0.00000001")),
+      maxFrequencies_option(both<flagwork::IntOption>("m", "maxFrequencies",
+                                                      "maxFrequencies. Default: " + decimal(kmaxFrequencies))),
+      freqCycleLimit_option(both<flagwork::IntOption>("c", "freqCycleLimit",
+                                                      "freqCycleLimit. Default: " + decimal(kfreqCycleLimit))),
+      lowerFreqLimit_option(both<flagwork::DoubleOption>("l", "lowerFreqLimit", "lowerFreqLimit. Default: 0.0")),
+      upperFreqLimit_option(
+          both<flagwork::DoubleOption>("u", "upperFreqLimit", "upperFreqLimit. Default: 0.5 (NYQUIST)")),
+      detrending_option(both<flagwork::IntOption>(
+          "d", "detrendingOrder",
+          "Order for polynomial detrending. 0 removes DC only. >0 removes a polynomial fit. Default: not set")),
+      detrending_option2(both<flagwork::BoolOption>(
+          "dC", "detrendChunks", "Option to apply detrending (-d) to individual chunks. Default: false")),
+      filterAbscissaLower(both<flagwork::DoubleOption>(
+          "fAL", "filterAbscissaLower", "filter on Abscissa (x-axis) data greater or equal than value specified.")),
+      filterAbscissaUpper(both<flagwork::DoubleOption>(
+          "fAU", "filterAbscissaUpper", "filter on Abscissa (x-axis) data lesser or equal than value specified.")),
+      chunking_option(both<flagwork::IntOption>(
+          "s", "chunkSize", "Split the input file into chunks of this size. Default: not set, no chunking")),
+      windowoffset_option(both<flagwork::IntOption>(
+          "w", "window_offsets",
+          "Specify windowing offset for evolutive analysis. Default: chunkSize if set, or None.")),
+      columnSeparator_option(both<flagwork::StringOption>(
+          "z", "columnSeparator",
+          "Use this as columns separtor for input file instead of default tab \\t. Default: \\t")),
+      skipHeaderLines_option(both<flagwork::IntOption>(
+          "k", "skipHeaderLines", "Specify number of (header)lines to be skipped. Default: 0")),
+      decimate_option(both<flagwork::IntOption>(
+          "n", "decimate", "Specify decimation of input data. Default: 1 (take every value)")),
+      abscissa_option(both<flagwork::IntOption>(
+          "a", "abscissaColumn", "Specify column number for abscissa (time or depth). Default: 1")),
+      ordinate_option(
+          both<flagwork::IntOption>("o", "ordinateColumn", "Specify column number for ordinate (data). Default: 2")),
+      complex_option(both<flagwork::BoolOption>(
+          "C", "complex",
+          "Compute spectra for complex input. Default: false. If true, by default takes values from abscissa "
+          "column + 1.")),
+      complex_ordinate_option(both<flagwork::IntOption>(
+          "Co", "ComplexOrdinateColumn",
+          "Specify column number for ordinate (data), complex part. Default: 3 (if C option used)")),
+      deltat_option(
+          both<flagwork::DoubleOption>("t", "deltaT", "Specify time/depth offset between data. Default: 1.0")),
+      ratio_option(both<flagwork::BoolOption>("x", "ratios",
+                                              "Compute and output frequency ratio matrix. Default: false.")),
+      ratio_list(longOnly<flagwork::StringOption>(
+          "ratio_list",
+          "If ratio_option is set, provides comma separated list of frequency ratios to highlight in output.")),
+      output_detrended(longOnly<flagwork::StringOption>(
+          "output_detrended_data", "Output detrended data to this filename. Not implemented yet.")),
+      version_option(longOnly<flagwork::BoolOption>("version", "Shows current version and build of this software")),
+      verbosity(both<flagwork::CounterOption>(
+          "v", "verbose", "Print verbose messages. Specify multiple times to increase verbosity.")),
+      display_references(longOnly<flagwork::BoolOption>("references", "Shows references to papers and sources.")),
+      display_licenses(
+          longOnly<flagwork::BoolOption>("licenses", "Shows licenses of code components used in this software.")) {}
+
+std::vector<std::shared_ptr<flagwork::Option>> OrvaneOptions::all() const {
+  return {help_option,
+          fracRMSChangeLimit_option,
+          fracFreqAccuracyLimit_option,
+          maxFrequencies_option,
+          freqCycleLimit_option,
+          lowerFreqLimit_option,
+          upperFreqLimit_option,
+          detrending_option,
+          detrending_option2,
+          filterAbscissaLower,
+          filterAbscissaUpper,
+          chunking_option,
+          windowoffset_option,
+          columnSeparator_option,
+          skipHeaderLines_option,
+          decimate_option,
+          abscissa_option,
+          ordinate_option,
+          complex_option,
+          complex_ordinate_option,
+          deltat_option,
+          ratio_option,
+          ratio_list,
+          output_detrended,
+          version_option,
+          verbosity,
+          display_references,
+          display_licenses};
+}
+
+std::string bannerText(const std::string& version, const std::string& build, bool colorOn) {
+  Pieces p;
+  p += StyledText("Welcome to Orvane Analysis").with(TextColor::green).with(TextStyle::bold);
+  p += versionPieces(version, build);
+  p += StyledText(").");
+  return p.with(TextColor::blue).with(TextStyle::bold).rendered(colorOn) + " " + kMakersNotice;
+}
+
+std::string versionLine(const std::string& version, const std::string& build, bool colorOn) {
+  Pieces p;
+  p += StyledText("Orvane ");
+  p += versionPieces(version, build);
+  p += StyledText(") " + std::string(kMakersNotice) + ".");
+  return p.rendered(colorOn);
+}
+
+Settings settingsFromOptions(const OrvaneOptions& o) {
+  Settings s;
+  s.fracRMSChangeLimit = o.fracRMSChangeLimit_option->value().value_or(kfracRMSChangeLimit);
+  s.fracFreqAccuracyLimit = o.fracFreqAccuracyLimit_option->value().value_or(kfracFreqAccuracyLimit);
+  s.maxFrequencies = o.maxFrequencies_option->value().value_or(kmaxFrequencies);
+  s.freqCycleLimit = o.freqCycleLimit_option->value().value_or(kfreqCycleLimit);
+  s.lowerFreqLimit = o.lowerFreqLimit_option->value().value_or(klowerFreqLimit);
+  s.upperFreqLimit = o.upperFreqLimit_option->value().value_or(kupperFreqLimit);
+  s.detrendOrder = o.detrending_option->value();
+  s.detrendChunks = o.detrending_option2->value();
+  s.complex = o.complex_option->value();
+  s.decimate = o.decimate_option->value().value_or(kDecimate);
+  s.columnSeparator = o.columnSeparator_option->value().value_or(kcolumnSeparator);
+  s.skipHeaderLines = o.skipHeaderLines_option->value().value_or(kskipHeaderLines);
+  s.abscissaColumnNumber = o.abscissa_option->value().value_or(kabscissaColumn);
+  s.ordinateColumnNumber = o.ordinate_option->value().value_or(kordinateColumn);
+  s.ordinateComplexColumnNumber = o.complex_ordinate_option->value().value_or(kordinateComplexColumn);
+  s.deltaT = o.deltat_option->value().value_or(kdeltaT);
+  s.ratioMatrix = o.ratio_option->value();
+  s.filterAbscissaLower = o.filterAbscissaLower->value();
+  s.filterAbscissaUpper = o.filterAbscissaUpper->value();
+  s.chunkSize = o.chunking_option->value();
+  s.windowOffset = o.windowoffset_option->value();
+  s.outputDetrendedGiven = o.output_detrended->wasSet();
+  s.verbosity = o.verbosity->value();
+  return s;
+}
+
+std::vector<double> parseRatioList(std::string_view text) {
+  std::vector<double> ratios;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = text.find(',', start);
+    const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
+    double value = 0.0;
+    if (end > start && flagwork::parseNumberText(text.substr(start, end - start), value)) ratios.push_back(value);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return ratios;
+}
+
+std::optional<std::string> columnClashMessage(const Settings& s) {
+  if (s.abscissaColumnNumber == s.ordinateColumnNumber &&
+      s.ordinateColumnNumber == s.ordinateComplexColumnNumber) {
+    return "ERROR: Specified abscissa(" + decimal(s.abscissaColumnNumber) + ", ordinate(" +
+           decimal(s.ordinateColumnNumber) + ", and complex ordinate (" +
+           decimal(s.ordinateComplexColumnNumber) + ") columns cannot be the same ";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> settingsErrorMessage(const Settings& s) {
+  constexpr std::int64_t kSmallest = std::numeric_limits<std::int64_t>::min();
+  const std::pair<const char*, std::int64_t> columns[] = {
+      {"abscissa", s.abscissaColumnNumber},
+      {"ordinate", s.ordinateColumnNumber},
+      {"complex ordinate", s.ordinateComplexColumnNumber}};
+  for (const auto& [name, number] : columns) {
+    // Every other number below 1 is reported with the input line it cannot be found in.
+    if (number == kSmallest) {
+      return std::string("ERROR: the ") + name + " column number " + decimal(number) +
+             " is out of range. Aborting";
+    }
+  }
+  if (s.detrendOrder && *s.detrendOrder < 0) {
+    return "ERROR: the detrending order must be 0 or more (given " + decimal(*s.detrendOrder) + "). Aborting";
+  }
+  if (s.maxFrequencies < 0) {
+    return "ERROR: maxFrequencies must be 0 or more (given " + decimal(s.maxFrequencies) + "). Aborting";
+  }
+  if (s.freqCycleLimit < 0) {
+    return "ERROR: freqCycleLimit must be 0 or more (given " + decimal(s.freqCycleLimit) + "). Aborting";
+  }
+  return std::nullopt;
+}
+
+InputSettings inputSettings(const Settings& s) {
+  InputSettings in;
+  in.skipHeaderLines = s.skipHeaderLines;
+  in.decimate = s.decimate;
+  in.deltaT = s.deltaT;
+  in.columnSeparator = s.columnSeparator;
+  // settingsErrorMessage() has refused the one number whose index cannot be formed.
+  in.abscissaColumn = s.abscissaColumnNumber - 1;
+  in.ordinateColumn = s.ordinateColumnNumber - 1;
+  in.ordinateComplexColumn = s.ordinateComplexColumnNumber - 1;
+  in.complex = s.complex;
+  return in;
+}
+
+namespace {
+
+// The four searches of the window over an abscissa read in the given index order.
+template <class At>
+WindowChoice searchWindow(std::size_t n, At at, double lower, double upper) {
+  WindowChoice w;
+  w.filterLower = lower;
+  w.filterUpper = upper;
+  std::optional<std::size_t> start1, start2, end1, end2;
+  for (std::size_t i = 0; i < n && !start1; ++i)
+    if (at(i) >= lower) start1 = i;
+  for (std::size_t i = n; i-- > 0 && !start2;)
+    if (at(i) <= lower) start2 = i;
+  for (std::size_t i = n; i-- > 0 && !end1;)
+    if (at(i) <= upper) end1 = i;
+  for (std::size_t i = 0; i < n && !end2; ++i)
+    if (at(i) >= upper) end2 = i;
+  if (!start1 || !start2 || !end1 || !end2) return w;
+  const double d = std::fabs(lower - upper);
+  const double s = std::fabs(at(*end1) - at(*start1));
+  std::pair<std::size_t, std::size_t> pair = (d >= s) ? std::pair(*start1, *end1) : std::pair(*start2, *end2);
+  w.lowerIndex = std::min(pair.first, pair.second);
+  w.upperIndex = std::max(pair.first, pair.second);
+  return w;
+}
+
+bool isDecreasing(const std::vector<double>& t) {
+  if (t.size() < 2) return false;
+  for (std::size_t i = 1; i < t.size(); ++i)
+    if (!(t[i] <= t[i - 1])) return false;
+  return t.front() > t.back();
+}
+
+}  // namespace
+
+WindowChoice chooseWindow(const std::vector<double>& time, std::optional<double> lower,
+                          std::optional<double> upper) {
+  const double filterLower = lower ? *lower : zolvec::min(time);
+  const double filterUpper = upper ? *upper : zolvec::max(time);
+  const std::size_t n = time.size();
+  if (isDecreasing(time) && (lower || upper)) {
+    // A decreasing abscissa is searched from its end, so that the bounds cut it as they would cut
+    // the same samples in increasing order; the indexes are mapped back to the input order.
+    WindowChoice w = searchWindow(n, [&](std::size_t i) { return time[n - 1 - i]; }, filterLower, filterUpper);
+    if (w.lowerIndex && w.upperIndex) {
+      const std::size_t lo = n - 1 - *w.upperIndex;
+      const std::size_t hi = n - 1 - *w.lowerIndex;
+      w.lowerIndex = lo;
+      w.upperIndex = hi;
+    }
+    return w;
+  }
+  return searchWindow(n, [&](std::size_t i) { return time[i]; }, filterLower, filterUpper);
+}
+
+void applyWindow(Series& series, std::size_t lowerIndex, std::size_t upperIndex, bool complex) {
+  auto cut = [&](std::vector<double>& v) {
+    v = std::vector<double>(v.begin() + static_cast<std::ptrdiff_t>(lowerIndex),
+                            v.begin() + static_cast<std::ptrdiff_t>(upperIndex) + 1);
+  };
+  cut(series.time);
+  cut(series.data);
+  if (complex) cut(series.cplxdata);
+}
+
+ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
+                     std::optional<std::int64_t> windowOffset) {
+  ChunkPlan plan;
+  plan.chunkingSize = total;
+  plan.windowOffset = total;
+  if (chunkSize && *chunkSize <= total / 2) {
+    plan.chunkingSize = *chunkSize;
+    plan.windowOffset = windowOffset.value_or(*chunkSize);
+  } else if (chunkSize) {
+    plan.warning = "WARNING: requested chunk size " + decimal(*chunkSize) + " > data.count/2 (" +
+                   decimal(total / 2) + "); Ignoring and using whole data set";
+  }
+  return plan;
+}
+
+std::string coefficientsText(const std::vector<double>& coefficients) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < coefficients.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += flagwork::doubleDescription(coefficients[i]);
+  }
+  return out + "]";
+}
+
+namespace {
+
+constexpr int kStatusParseError = 64;
+constexpr int kStatusInputError = 255;
+
+// The analysis and output of all chunks; answers the exit status.
+int analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan, double deltaT,
+                  const OutputFunction& out) {
+  const auto v = s.verbosity;
+  const auto dataArrays = chunked(series.data, plan.chunkingSize, plan.windowOffset);
+  const auto timeArrays = chunked(series.time, plan.chunkingSize, plan.windowOffset);
+  const auto cplxDataArrays = s.complex ? chunked(series.cplxdata, plan.chunkingSize, plan.windowOffset)
+                                        : std::vector<std::vector<double>>{{}};
+  const std::size_t numberChunks = dataArrays.size();
+  if (numberChunks == 0) return 0;
+  // A series of one sample has nothing to analyse; such a run prints nothing.
+  if (series.data.size() <= 1) return 0;
+
+  std::size_t maxSize = 0;
+  for (const auto& chunk : dataArrays) maxSize = std::max(maxSize, chunk.size());
+  const std::int64_t M = zolvec::nextDFTn(static_cast<std::int64_t>(maxSize));
+  platform::UniqueDftSetup weights(
+      s.complex ? platform::createComplexDftSetup(nullptr, M, platform::DftDirection::forward)
+                : platform::createRealDftSetup(nullptr, M, platform::DftDirection::forward));
+
+  const bool colorOn = platform::colorOutputEnabled();
+  for (std::size_t i = 0; i < numberChunks; ++i) {
+    std::vector<double> dataChunk = dataArrays[i];
+    std::vector<double> imagChunk = s.complex ? cplxDataArrays[i] : std::vector<double>{};
+    const std::string index = decimal(static_cast<std::int64_t>(i));
+    if (s.detrendChunks) {
+      if (!s.detrendOrder) {
+        OrvaneLog("Detrending coefficients order not set, using default of 0", logMessageType::warn, v);
+      }
+      const std::int64_t degree = s.detrendOrder.value_or(0);
+      auto real = detrendForDriver(dataChunk, degree);
+      if (!real.error.empty()) {
+        OrvaneLog("ERROR: Chunk #" + index + ": " + real.error, logMessageType::error, 0);
+        return kStatusInputError;
+      }
+      dataChunk = std::move(real.detrended);
+      OrvaneLog("Chunk #" + index + ", detrending coefficients order " + decimal(degree) + " : " +
+                    coefficientsText(real.coefficients),
+                logMessageType::info, v);
+      if (s.complex) {
+        auto imag = detrendForDriver(imagChunk, degree);
+        if (!imag.error.empty()) {
+          OrvaneLog("ERROR: Chunk #" + index + " (IMAG): " + imag.error, logMessageType::error, 0);
+          return kStatusInputError;
+        }
+        imagChunk = std::move(imag.detrended);
+        OrvaneLog("Chunk #" + index + ", detrending coefficients (IMAG) order " + decimal(degree) + " : " +
+                      coefficientsText(imag.coefficients),
+                  logMessageType::info, v);
+      }
+    }
+    if (timeArrays[i].empty()) {
+      OrvaneLog("ERROR: Chunk #" + index + " does not have a valid time value at index #0. Aborting",
+                logMessageType::error, 0);
+      return kStatusInputError;
+    }
+    const double t0 = timeArrays[i][0];
+    const platform::DftSetup* setup =
+        zolvec::nextDFTn(static_cast<std::int64_t>(dataChunk.size())) == M ? weights.get() : nullptr;
+    const naff::NAFFResult result =
+        naff::performNAFF(dataChunk, s.complex ? &imagChunk : nullptr, deltaT, s.maxFrequencies, t0,
+                          s.maxFrequencies, s.fracRMSChangeLimit, s.freqCycleLimit, s.fracFreqAccuracyLimit,
+                          s.lowerFreqLimit, s.upperFreqLimit, setup, s.complex);
+    const FrequencyRows rows{result.frequencies, result.amplitudes, result.phases, result.significances};
+    std::string text = frequencyTableText(static_cast<std::int64_t>(i), t0,
+                                          static_cast<std::int64_t>(dataChunk.size()), rows, colorOn);
+    if (s.ratioMatrix) text += ratioMatrixText(rows, s.ratios, colorOn);
+    out(text);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& out) {
+  const std::string version = platform::mainBundleString("CFBundleShortVersionString");
+  const std::string version2 = platform::mainBundleString("CFBundleVersion");
+  OrvaneLog(bannerText(version, version2, platform::colorOutputEnabled()), logMessageType::standard, 0);
+
+  flagwork::CommandLine cli(arguments);
+  auxiliary::installUsageColoring(cli);
+  OrvaneOptions o;
+  cli.addOptions(o.all());
+  if (cli.parse(false)) {
+    cli.printCustomUsage(kParseErrorUsageText);
+    return kStatusParseError;
+  }
+  const std::vector<std::string> fileNames = cli.unparsedArguments();
+
+  const bool colorOn = platform::colorOutputEnabled();
+  if (o.help_option->value()) {
+    cli.printCustomUsage(kHelpUsageText);
+    return 0;
+  }
+  if (o.version_option->value()) {
+    out(versionLine(version, version2, colorOn) + "\n");
+    return 0;
+  }
+  if (o.display_licenses->value()) {
+    out(StyledText("Orvane Licenses:").with(TextStyle::bold).rendered(colorOn) + "\n");
+    out(StyledText(licenses()).with(TextColor::blue).rendered(colorOn) + "\n");
+    return 0;
+  }
+  if (o.display_references->value()) {
+    out(StyledText("Orvane Notes and References:").with(TextStyle::bold).rendered(colorOn) + "\n");
+    out(StyledText(references()).with(TextColor::blue).rendered(colorOn) + "\n");
+    return 0;
+  }
+
+  Settings s = settingsFromOptions(o);
+  const auto v = s.verbosity;
+  if (o.ratio_list->wasSet()) {
+    if (o.ratio_option->value()) {
+      s.ratios = parseRatioList(*o.ratio_list->value());
+    } else {
+      OrvaneLog("WARNING: ratio_list option was set but ratio_option was not set", logMessageType::error, v);
+    }
+  }
+  if (o.windowoffset_option->wasSet() && !o.chunking_option->wasSet()) {
+    OrvaneLog("WARNING: windowing option was set but chunking_option was not set", logMessageType::error, v);
+  }
+  if (auto clash = columnClashMessage(s)) {
+    OrvaneLog(*clash, logMessageType::error, v);
+    return kStatusInputError;
+  }
+  if (fileNames.size() != 1) {
+    OrvaneLog("Please provide exactly one file name argument", logMessageType::error, v);
+    cli.printCustomUsage(kHelpUsageText);
+    return kStatusInputError;
+  }
+  if (auto bad = settingsErrorMessage(s)) {
+    OrvaneLog(*bad, logMessageType::error, v);
+    return kStatusInputError;
+  }
+
+  // Input.
+  SeriesReadResult read = readSeries(fileNames[0], inputSettings(s));
+  for (const std::string& note : read.infoMessages) OrvaneLog(note, logMessageType::info, v);
+  if (read.error) {
+    OrvaneLog(*read.error, logMessageType::error, v);
+    return kStatusInputError;
+  }
+  const double deltaT = read.deltaT;
+  if (!std::isfinite(deltaT) || !(deltaT > 0.0)) {
+    OrvaneLog("ERROR: the sample spacing deltaT must be a finite number above 0 (it is " +
+                  flagwork::doubleDescription(deltaT) + " after the decimation). Aborting",
+              logMessageType::error, v);
+    return kStatusInputError;
+  }
+  Series series{std::move(read.time), std::move(read.data), std::move(read.cplxdata)};
+
+  // Abscissa window.
+  const WindowChoice w = chooseWindow(series.time, s.filterAbscissaLower, s.filterAbscissaUpper);
+  if (!w.lowerIndex || !w.upperIndex) {
+    OrvaneLog("ERROR: cannot obtain indices of the abscissa window from " + flagwork::doubleDescription(w.filterLower) +
+                  " to " + flagwork::doubleDescription(w.filterUpper) + " in file " + fileURLText(fileNames[0]) +
+                  " (" + decimal(static_cast<std::int64_t>(series.time.size())) + " samples). Aborting",
+              logMessageType::error, v);
+    return kStatusInputError;
+  }
+  OrvaneLog("filter lower,upper = " + flagwork::doubleDescription(w.filterLower) + ", " +
+                flagwork::doubleDescription(w.filterUpper) + ", " +
+                decimal(static_cast<std::int64_t>(*w.lowerIndex)) + ", " +
+                decimal(static_cast<std::int64_t>(*w.upperIndex)),
+            logMessageType::info, v);
+  applyWindow(series, *w.lowerIndex, *w.upperIndex, s.complex);
+
+  // Whole-set detrending. A single sample is never analysed (nothing is printed for it), so it
+  // is not fitted either.
+  if (!s.detrendChunks) {
+    if (!s.detrendOrder) {
+      if (s.outputDetrendedGiven) {
+        OrvaneLog("Option to output detrended value set, but no detrending requested.", logMessageType::warn, v);
+      }
+    } else if (series.data.size() > 1) {
+      const std::string order = decimal(*s.detrendOrder);
+      auto real = detrendForDriver(series.data, *s.detrendOrder);
+      if (!real.error.empty()) {
+        OrvaneLog("ERROR: " + real.error, logMessageType::error, v);
+        return kStatusInputError;
+      }
+      if (!s.complex) {
+        series.data = std::move(real.detrended);
+        OrvaneLog("Detrending coefficients order (high to low) " + order + " : " + coefficientsText(real.coefficients),
+                  logMessageType::info, v);
+      } else {
+        auto imag = detrendForDriver(series.cplxdata, *s.detrendOrder);
+        if (!imag.error.empty()) {
+          OrvaneLog("ERROR: (IMAG) " + imag.error, logMessageType::error, v);
+          return kStatusInputError;
+        }
+        series.data = std::move(real.detrended);
+        series.cplxdata = std::move(imag.detrended);
+        OrvaneLog("Detrending coefficients (REAL) order (high to low) " + order + " : " +
+                      coefficientsText(real.coefficients),
+                  logMessageType::info, v);
+        OrvaneLog("Detrending coefficients (IMAG) order (high to low) " + order + " : " +
+                      coefficientsText(imag.coefficients),
+                  logMessageType::info, v);
+      }
+    }
+  }
+
+  // Chunks.
+  const auto total = static_cast<std::int64_t>(series.data.size());
+  const ChunkPlan plan = planChunks(total, s.chunkSize, s.windowOffset);
+  if (plan.warning) OrvaneLog(*plan.warning, logMessageType::error, 0);
+  if (plan.chunkingSize > 0 && plan.chunkingSize < total && plan.windowOffset <= 0) {
+    OrvaneLog("ERROR: the window offset must be 1 or more when chunking (given " + decimal(plan.windowOffset) +
+                  "). Aborting",
+              logMessageType::error, v);
+    return kStatusInputError;
+  }
+  return analyseChunks(s, series, plan, deltaT, out);
+}
+
+int runOrvane(int argc, const char* const* argv) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  return runOrvane(arguments, [](std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  });
+}
+
+}  // namespace orvane

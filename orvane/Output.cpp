@@ -1,0 +1,144 @@
+#include "orvane/Output.hpp"
+
+#include <locale.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <utility>
+
+#include "Platform/TerminalStyle.hpp"
+#include "Platform/Precondition.hpp"
+
+namespace orvane {
+namespace {
+
+// Switches the calling thread to the "C" locale for its lifetime.
+class CLocaleScope {
+ public:
+  CLocaleScope() {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    previous_ = uselocale(cLocale);
+  }
+  ~CLocaleScope() { uselocale(previous_); }
+  CLocaleScope(const CLocaleScope&) = delete;
+  CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+ private:
+  locale_t previous_;
+};
+
+template <typename T>
+std::string formatC(const char* format, T value) {
+  CLocaleScope scope;
+  char buf[128];
+  const int len = std::snprintf(buf, sizeof buf, format, value);
+  if (len < 0) return std::string();
+  if (static_cast<std::size_t>(len) < sizeof buf) return std::string(buf, static_cast<std::size_t>(len));
+  std::string big(static_cast<std::size_t>(len) + 1, '\0');
+  std::snprintf(big.data(), big.size(), format, value);
+  big.resize(static_cast<std::size_t>(len));
+  return big;
+}
+
+std::string styled(const std::string& text, platform::TextColor color, bool colorOn) {
+  return platform::StyledText(text).with(color).rendered(colorOn);
+}
+
+constexpr const char* kTitles[] = {"    #",        "chunk",        "      t0      ", "points",
+                                   "   frequency", "    amplitude", "       phase",   "significance",
+                                   "      period", "   arcsec/yr",  " phase (deg)"};
+
+}  // namespace
+
+std::string formatNumber(const char* format, double value) { return formatC(format, value); }
+std::string formatNumber(const char* format, long long value) { return formatC(format, value); }
+
+std::string tableHeaderLine() {
+  std::string line;
+  for (std::size_t i = 0; i < std::size(kTitles); ++i) {
+    if (i > 0) line += " | ";
+    line += kTitles[i];
+  }
+  return line;
+}
+
+std::string frequencyTableText(std::int64_t chunkIndex, double t0, std::int64_t points, const FrequencyRows& rows,
+                               bool colorOn) {
+  const std::size_t count = rows.frequencies.size();
+  ZV_PRECONDITION(rows.amplitudes.size() == count && rows.phases.size() == count &&
+                  rows.significances.size() == count);
+  const std::string header = tableHeaderLine();
+  std::string out;
+  out += styled(std::string(header.size(), '='), platform::TextColor::blue, colorOn) + "\n";
+  out += styled(header, platform::TextColor::blue, colorOn) + "\n";
+  const std::string chunk = formatC("% 5lld", static_cast<long long>(chunkIndex));
+  const std::string start = formatC("% 14.4f", t0);
+  const std::string pointText = formatC("% 6lld", static_cast<long long>(points));
+  for (std::size_t n = 0; n < count; ++n) {
+    const double f = rows.frequencies[n];
+    const double phase = rows.phases[n];
+    out += formatC("% 5lld", static_cast<long long>(n));
+    out += " | " + chunk;
+    out += " | " + start;
+    out += " | " + pointText;
+    out += " | " + formatC("% 011.9f", f);
+    out += " | " + formatC("%  13.8f", rows.amplitudes[n]);
+    out += " | " + formatC("% 011.9f", phase);
+    out += " | " + formatC("% 011.9f", rows.significances[n]);
+    out += " | " + formatC("% 12.7f", 1.0 / f);
+    out += " | " + formatC("% 12.7f", f * 1296);
+    out += " | " + formatC("% 12.7f", (phase * 180) / std::numbers::pi);
+    out += "\n";
+  }
+  return out;
+}
+
+std::string ratioMatrixText(const FrequencyRows& rows, const std::vector<double>& ratios, bool colorOn) {
+  std::string out;
+  out += styled(std::string(tableHeaderLine().size(), '='), platform::TextColor::blue, colorOn) + "\n";
+
+  std::vector<std::pair<double, std::size_t>> lines;
+  for (std::size_t k = 1; k < rows.frequencies.size(); ++k) lines.emplace_back(rows.frequencies[k], k);
+  // NaN frequencies have no order; keep them behind the others so that the sort stays well defined.
+  std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+    if (std::isnan(a.first)) return false;
+    if (std::isnan(b.first)) return true;
+    return a.first < b.first;
+  });
+  const std::size_t L = lines.size();
+
+  std::string greenRule = "=====";
+  for (std::size_t i = 0; i < L; ++i) greenRule += "===========";
+  const std::string greenLine = styled(greenRule, platform::TextColor::green, colorOn) + "\n";
+
+  out += greenLine;
+  std::string header = "    # | ";
+  for (std::size_t c = 0; c < L; ++c) {
+    if (c > 0) header += " | ";
+    header += styled(formatC("% 8lld", static_cast<long long>(lines[c].second)), platform::TextColor::red, colorOn);
+  }
+  out += header + "\n";
+  out += greenLine;
+  for (std::size_t r = 0; r < L; ++r) {
+    std::string row = styled(formatC("% 5lld", static_cast<long long>(lines[r].second)), platform::TextColor::red,
+                             colorOn);
+    for (std::size_t c = 0; c < L; ++c) {
+      const double v = lines[c].first / lines[r].first;
+      std::optional<platform::TextColor> color;
+      if (c == r) color = platform::TextColor::lightBlue;
+      for (const double x : ratios) {
+        if (std::fabs(v - x) < 0.05) color = platform::TextColor::red;
+      }
+      const std::string cell = formatC("%8.3f", v);
+      row += " | ";
+      row += color ? styled(cell, *color, colorOn) : cell;
+    }
+    out += row + "\n";
+  }
+  out += greenLine;
+  return out;
+}
+
+}  // namespace orvane
