@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <set>
 #include <vector>
 
 #include "Platform/Precondition.hpp"
+#include "Zolvec/Ext/Statistics2.hpp"
 
 namespace {
 
@@ -248,6 +251,88 @@ TEST(MTRandom, RandomObjectOfAnArray) {
 
   platform::ScopedThrowingPreconditions guard;
   EXPECT_THROW(zolvec::mt_randomObjectWithRandom(std::vector<int>{}, random), platform::PreconditionFailure);
+}
+
+// ---- rnorm ----
+
+double clockAt777() { return 777.25; }
+double clockAt778() { return 778.0; }
+
+// Fixes the clock that rnorm's generator is seeded from, for one test.
+class FixedClock {
+ public:
+  explicit FixedClock(MTRandom::ReferenceClock clock) : previous_(MTRandom::setReferenceClock(clock)) {}
+  ~FixedClock() { MTRandom::setReferenceClock(previous_); }
+
+ private:
+  MTRandom::ReferenceClock previous_;
+};
+
+TEST(Rnorm, ShiftsAndScalesTheUniformDrawsOfTheClockSeed) {
+  FixedClock clock(clockAt777);
+  const std::int64_t n = 1000;
+  const auto values = zolvec::rnorm(n, 3.0, 2.0);
+  ASSERT_EQ(values.size(), 1000U);
+
+  double mean = 0;
+  for (double v : values) mean += v;
+  mean /= n;
+  double squares = 0;
+  for (double v : values) squares += (v - mean) * (v - mean);
+  EXPECT_NEAR(mean, 3.0, 1e-13);
+  EXPECT_NEAR(std::sqrt(squares / (n - 1)), 2.0, 1e-13);
+
+  // Each value is the same affine map of the generator's draw for the clock's
+  // whole second: the uniform shape is kept.
+  MTRandom random(777);
+  std::vector<double> u;
+  for (std::int64_t i = 0; i < n; ++i) u.push_back(random.randomDouble());
+  double uMean = 0;
+  for (double x : u) uMean += x;
+  uMean /= n;
+  double uSquares = 0;
+  for (double x : u) uSquares += (x - uMean) * (x - uMean);
+  const double uSd = std::sqrt(uSquares / (n - 1));
+  for (std::int64_t i = 0; i < n; ++i) {
+    ASSERT_NEAR(values[i], 3.0 + 2.0 * (u[i] - uMean) / uSd, 1e-12) << "value " << i;
+  }
+}
+
+TEST(Rnorm, TwoValuesSitOneHalfSqrtTwoDeviationsFromTheMean) {
+  FixedClock clock(clockAt777);
+  MTRandom random(777);
+  const double first = random.randomDouble();
+  const double second = random.randomDouble();
+  const auto values = zolvec::rnorm(2, 10.0, 4.0);
+  ASSERT_EQ(values.size(), 2U);
+  const double offset = 4.0 / std::sqrt(2.0);
+  EXPECT_NEAR(values[0], first > second ? 10.0 + offset : 10.0 - offset, 1e-14);
+  EXPECT_NEAR(values[1], first > second ? 10.0 - offset : 10.0 + offset, 1e-14);
+}
+
+TEST(Rnorm, SameSecondSameValues) {
+  std::vector<double> a, b, c;
+  {
+    FixedClock clock(clockAt777);
+    a = zolvec::rnorm(5);
+    b = zolvec::rnorm(5);
+  }
+  {
+    FixedClock clock(clockAt778);
+    c = zolvec::rnorm(5);
+  }
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+}
+
+TEST(Rnorm, DegenerateCounts) {
+  EXPECT_TRUE(zolvec::rnorm(0).empty());
+  const auto one = zolvec::rnorm(1, 5.0, 1.0);
+  ASSERT_EQ(one.size(), 1U);
+  EXPECT_TRUE(std::isnan(one[0]));  // a single value has no sample deviation: 0 / 0
+
+  platform::ScopedThrowingPreconditions guard;
+  EXPECT_THROW(zolvec::rnorm(-1), platform::PreconditionFailure);
 }
 
 }  // namespace
