@@ -1,4 +1,3 @@
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -15,13 +14,6 @@ namespace zolvec {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-
-// Shortest text that reads back to the same double.
-std::string shortestText(double v) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, result.ptr);
-}
 
 std::vector<double> slice(const std::vector<double>& x, std::ptrdiff_t from, std::ptrdiff_t count) {
   return std::vector<double>(x.begin() + from, x.begin() + from + count);
@@ -81,8 +73,8 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
     // No bin lies inside the band: normalising would divide 0 by 0 and every
     // result would be NaN.
     return ZolvecError{kAccelerateErrorDomain, kEmptyBandErrorCode,
-                       "No frequency bin lies in the band from " + shortestText(fl) + " to " +
-                           shortestText(fh) + " for the transform length " + std::to_string(m)};
+                       "No frequency bin lies in the band from " + detail::plainNumberText(fl) + " to " +
+                           detail::plainNumberText(fh) + " for the transform length " + std::to_string(m)};
   }
   platform::vsdiv(tanerFilter.data(), 1, &max1, tanerFilter.data(), 1, h + 1);
   double max2 = 0.0;

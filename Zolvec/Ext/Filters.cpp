@@ -1,12 +1,37 @@
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <limits>
+#include <cstdio>
+#include <optional>
+#include <string>
 
 #include "Platform/Biquad.hpp"
+#include "Platform/Dft.hpp"
 #include "Platform/Precondition.hpp"
+#include "Platform/VectorKernels.hpp"
+#include "Zolvec/Ext/FFT2.hpp"
+#include "Zolvec/Ext/Fitting.hpp"
 #include "Zolvec/Ext/SignalProcessing.hpp"
 
 namespace zolvec {
+
+namespace detail {
+
+std::string plainNumberText(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  char buffer[64];
+  const double magnitude = std::fabs(value);
+  const bool exponential = value != 0.0 && (magnitude > 9007199254740992.0 || magnitude < 0.0001);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                    exponential ? std::chars_format::scientific : std::chars_format::fixed);
+  std::string text(buffer, result.ptr);
+  if (!exponential && text.find('.') == std::string::npos) text += ".0";
+  return text;
+}
+
+}  // namespace detail
 
 std::vector<double> bandpassTaper(std::int64_t freqcount, const bandpassWindow& windowType) {
   ZV_PRECONDITION(freqcount >= 0);
@@ -33,6 +58,95 @@ std::vector<double> bandpassTaper(std::int64_t freqcount, const bandpassWindow& 
     }
   }
   return taper;
+}
+
+std::vector<double> bandpass(const std::vector<double>& real_in, double dt, double f_low, double f_high,
+                             const bandpassWindow& window, bandpassPreprocess preProcess, bool addMean,
+                             bool verbose) {
+  const auto n = static_cast<std::ptrdiff_t>(real_in.size());
+  const auto m = static_cast<std::ptrdiff_t>(nextDFTn(n));
+  const std::ptrdiff_t h = m / 2;
+  const std::ptrdiff_t pad = m - n;
+  const auto left = static_cast<std::ptrdiff_t>(std::ceil(static_cast<double>(pad) * 0.5));
+
+  double mean = 0.0;
+  platform::meanv(real_in.data(), 1, &mean, n);
+
+  std::vector<double> series(real_in);
+  switch (preProcess) {
+    case bandpassPreprocess::None:
+      break;
+    case bandpassPreprocess::Demean: {
+      const double negativeMean = -mean;
+      platform::vsadd(series.data(), 1, &negativeMean, series.data(), 1, n);
+      break;
+    }
+    case bandpassPreprocess::RemoveLinearTrend: {
+      std::optional<Detrended> fit = detrend(real_in, 1);
+      if (!fit) platform::preconditionFailure();
+      series = std::move(fit->detrended);
+      if (verbose) {
+        const std::string line = "function bandpass: Linear trend removed. m= " +
+                                 detail::plainNumberText(fit->coefficients.front()) +
+                                 ", intercept= " + detail::plainNumberText(fit->coefficients.back()) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+      }
+      break;
+    }
+  }
+
+  // The bin numbers are checked as doubles: converting a NaN or out-of-range value
+  // to an integer would be undefined.
+  const double df = 1.0 / (dt * static_cast<double>(m));
+  ZV_PRECONDITION(std::isfinite(df) && df > 0.0);
+  const double lowBin = std::ceil(f_low / df);
+  const double highBin = std::floor(f_high / df);
+  ZV_PRECONDITION(lowBin >= 0.0 && lowBin <= highBin && highBin <= static_cast<double>(h));
+  const auto kLow = static_cast<std::ptrdiff_t>(lowBin);
+  const auto kHigh = static_cast<std::ptrdiff_t>(highBin);
+
+  std::vector<double> padded(static_cast<std::size_t>(m), 0.0);
+  std::copy(series.begin(), series.end(), padded.begin() + left);
+
+  platform::UniqueDftSetup forward(platform::createRealDftSetup(nullptr, m, platform::DftDirection::forward));
+  platform::UniqueDftSetup inverse;
+  if (forward) inverse.reset(platform::createRealDftSetup(forward.get(), m, platform::DftDirection::inverse));
+  if (!forward || !inverse) platform::fatalError("setup of FFT failed");
+
+  std::vector<double> even(static_cast<std::size_t>(h)), odd(static_cast<std::size_t>(h));
+  for (std::ptrdiff_t i = 0; i < h; ++i) {
+    even[i] = padded[2 * i];
+    odd[i] = padded[2 * i + 1];
+  }
+  std::vector<double> re(static_cast<std::size_t>(h + 1), 0.0), im(static_cast<std::size_t>(h + 1), 0.0);
+  platform::executeDft(*forward, even.data(), odd.data(), re.data(), im.data());
+  // The Nyquist value moves from its packed slot to a bin of its own.
+  re[h] = im[0];
+  im[0] = 0.0;
+
+  const std::vector<double> taper = bandpassTaper(kHigh - kLow + 1, window);
+  std::vector<double> reOut(static_cast<std::size_t>(h + 1), 0.0),
+      imOut(static_cast<std::size_t>(h + 1), 0.0);
+  platform::vmul(re.data() + kLow, 1, taper.data(), 1, reOut.data() + kLow, 1, kHigh - kLow + 1);
+  platform::vmul(im.data() + kLow, 1, taper.data(), 1, imOut.data() + kLow, 1, kHigh - kLow + 1);
+  imOut[0] = reOut[h];
+
+  platform::executeDft(*inverse, reOut.data(), imOut.data(), even.data(), odd.data());
+  // The packed forward transform doubled every bin and the inverse multiplies by M.
+  const double scale = 0.5 / static_cast<double>(m);
+  platform::vsmul(even.data(), 1, &scale, even.data(), 1, h);
+  platform::vsmul(odd.data(), 1, &scale, odd.data(), 1, h);
+  std::vector<double> filtered(static_cast<std::size_t>(m));
+  for (std::ptrdiff_t i = 0; i < h; ++i) {
+    filtered[2 * i] = even[i];
+    filtered[2 * i + 1] = odd[i];
+  }
+  // The mean goes back only where it was taken out: without pre-processing the
+  // series never lost it, and adding it would count it twice wherever bin 0 is kept.
+  if (addMean && preProcess != bandpassPreprocess::None) {
+    platform::vsadd(filtered.data(), 1, &mean, filtered.data(), 1, m);
+  }
+  return std::vector<double>(filtered.begin() + left, filtered.begin() + left + n);
 }
 
 BiQuadFilter::BiQuadFilter(BiQuadFilterType filterType, double q, double fc, double peakGainDB)

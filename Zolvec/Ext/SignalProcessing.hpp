@@ -121,8 +121,10 @@ std::vector<double> bandpassTaper(std::int64_t freqcount, const bandpassWindow& 
 // verbose the trend removal writes one line to standard output. addMean puts the
 // mean of the series back, but only where preProcess took it out: with None the
 // series keeps its own mean wherever the band holds bin 0. A band that is empty,
-// starts below bin 0 or ends beyond M/2, and a dt or frequency that makes those bin
-// numbers undefined, stop the process.
+// starts below bin 0 or ends beyond M/2, a dt or frequency that makes those bin
+// numbers undefined, and a trend that cannot be fitted (fewer than two samples,
+// values that are not finite) stop the process, as does a length the DFT layer
+// cannot serve ("setup of FFT failed").
 std::vector<double> bandpass(const std::vector<double>& real_in, double dt, double f_low, double f_high,
                              const bandpassWindow& window = bandpassWindow::Tukey{0.4},
                              bandpassPreprocess preProcess = bandpassPreprocess::RemoveLinearTrend,
@@ -164,5 +166,11 @@ struct BiQuadFilter {
 // Placeholder of the library's interface: returns an empty array for any input.
 std::vector<double> gaussian_filter(const std::vector<double>& input, double frequency, double bandwidth,
                                     bool symmetric);
+
+namespace detail {
+// The shortest digits that read back to the same double, in plain form: "0.3",
+// "10.0", "1e-05", "1.5e+20", "nan", "inf".
+std::string plainNumberText(double value);
+}  // namespace detail
 
 }  // namespace zolvec

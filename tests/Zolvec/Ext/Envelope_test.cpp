@@ -131,7 +131,7 @@ TEST(Envelope, BandWithoutBinsIsReportedInsteadOfNaN) {
       {"narrower than the bin spacing, between two bins", 0.3, 0.3001,
        "No frequency bin lies in the band from 0.3 to 0.3001 for the transform length 128"},
       {"far above the Nyquist frequency", 10.0, 11.0,
-       "No frequency bin lies in the band from 10 to 11 for the transform length 128"},
+       "No frequency bin lies in the band from 10.0 to 11.0 for the transform length 128"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
