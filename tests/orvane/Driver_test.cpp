@@ -1,0 +1,250 @@
+#include "orvane/Driver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "orvane/CollectionChunk.hpp"
+#include "orvane/Output.hpp"
+#include "Platform/Precondition.hpp"
+
+namespace {
+
+using orvane::chooseWindow;
+
+std::vector<double> zeroToTen() {
+  std::vector<double> t;
+  for (int i = 0; i <= 10; ++i) t.push_back(i);
+  return t;
+}
+
+TEST(AbscissaWindow, SelectsTheStretchInsideTheBounds) {
+  struct Case {
+    const char* why;
+    std::optional<double> lower, upper;
+    std::size_t lo, hi;
+  };
+  const Case cases[] = {
+      {"no bounds: the whole series", std::nullopt, std::nullopt, 0, 10},
+      {"3 and 5.5: samples 3..5", 3.0, 5.5, 3, 5},
+      {"3.2 and 3.8 fall between samples: the two around them", 3.2, 3.8, 3, 4},
+      {"both on one sample", 4.0, 4.0, 4, 4},
+      {"both between 4 and 5", 4.5, 4.5, 4, 5},
+      {"lower above upper on samples", 7.0, 3.0, 3, 7},
+      {"lower above upper between samples", 7.5, 2.5, 3, 7},
+      {"lower bound at the first sample", 0.0, std::nullopt, 0, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto w = chooseWindow(zeroToTen(), c.lower, c.upper);
+    ASSERT_TRUE(w.lowerIndex && w.upperIndex);
+    EXPECT_EQ(*w.lowerIndex, c.lo);
+    EXPECT_EQ(*w.upperIndex, c.hi);
+  }
+  const auto defaults = chooseWindow(zeroToTen(), std::nullopt, std::nullopt);
+  EXPECT_EQ(defaults.filterLower, 0.0);
+  EXPECT_EQ(defaults.filterUpper, 10.0);
+}
+
+TEST(AbscissaWindow, NoWindowWhenASearchFindsNothing) {
+  struct Case {
+    const char* why;
+    std::vector<double> time;
+    std::optional<double> lower, upper;
+  };
+  const Case cases[] = {
+      {"lower bound below every abscissa", zeroToTen(), -1.0, std::nullopt},
+      {"upper bound above every abscissa", zeroToTen(), std::nullopt, 11.0},
+      {"a NaN bound matches nothing", zeroToTen(), NAN, std::nullopt},
+      {"an empty series", {}, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto w = chooseWindow(c.time, c.lower, c.upper);
+    EXPECT_FALSE(w.lowerIndex || w.upperIndex);
+  }
+}
+
+TEST(AbscissaWindow, ADecreasingAbscissaIsCutLikeTheSameSamplesInIncreasingOrder) {
+  std::vector<double> t = zeroToTen();
+  std::reverse(t.begin(), t.end());  // 10, 9, ..., 0
+  const auto w = chooseWindow(t, 3.0, 5.5);
+  ASSERT_TRUE(w.lowerIndex && w.upperIndex);
+  EXPECT_EQ(*w.lowerIndex, 5u);  // abscissa 5
+  EXPECT_EQ(*w.upperIndex, 7u);  // abscissa 3
+  const auto whole = chooseWindow(t, std::nullopt, std::nullopt);
+  EXPECT_EQ(*whole.lowerIndex, 0u);
+  EXPECT_EQ(*whole.upperIndex, 10u);
+}
+
+TEST(AbscissaWindow, ApplyCutsEverySeriesAlike) {
+  orvane::Series s{{0, 1, 2, 3}, {10, 11, 12, 13}, {20, 21, 22, 23}};
+  orvane::applyWindow(s, 1, 2, true);
+  EXPECT_EQ(s.time, (std::vector<double>{1, 2}));
+  EXPECT_EQ(s.data, (std::vector<double>{11, 12}));
+  EXPECT_EQ(s.cplxdata, (std::vector<double>{21, 22}));
+}
+
+std::vector<std::vector<int>> iota(int n, std::int64_t size, std::int64_t offset) {
+  std::vector<int> v;
+  for (int i = 0; i < n; ++i) v.push_back(i);
+  return orvane::chunked(v, size, offset);
+}
+
+TEST(Chunking, WindowsAdvanceByTheOffsetAndEndWithTheRemainder) {
+  using VV = std::vector<std::vector<int>>;
+  EXPECT_EQ(iota(10, 4, 2), (VV{{0, 1, 2, 3}, {2, 3, 4, 5}, {4, 5, 6, 7}, {6, 7, 8, 9}, {8, 9}}));
+  EXPECT_EQ(iota(10, 4, 4), (VV{{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9}}));
+  EXPECT_EQ(iota(10, 5, 5), (VV{{0, 1, 2, 3, 4}, {5, 6, 7, 8, 9}}));
+  EXPECT_EQ(iota(8, 3, 1).size(), 7u);
+  EXPECT_EQ(iota(8, 3, 1).back(), (std::vector<int>{6, 7}));
+  EXPECT_EQ(iota(8, 3, 1)[5], (std::vector<int>{5, 6, 7}));
+  EXPECT_EQ(iota(10, 2, 5), (VV{{0, 1}, {5, 6}}));  // offset above size skips elements
+  EXPECT_EQ(iota(3, 0, 0), (VV{{0, 1, 2}}));         // size 0: one chunk of all
+  EXPECT_EQ(iota(3, -2, 1), (VV{{0, 1, 2}}));
+  EXPECT_EQ(iota(0, 4, 2), VV{});
+  EXPECT_EQ(orvane::chunked(std::vector<int>{1, 2, 3, 4, 5}, 2), (VV{{1, 2}, {3, 4}, {5}}));
+  platform::ScopedThrowingPreconditions guard;
+  EXPECT_THROW(iota(10, 4, 0), platform::PreconditionFailure);
+  EXPECT_THROW(iota(10, 4, -1), platform::PreconditionFailure);
+}
+
+TEST(Chunking, PlanHonoursHalfTheSeries) {
+  auto even = orvane::planChunks(200, 100, std::nullopt);
+  EXPECT_EQ(even.chunkingSize, 100);
+  EXPECT_EQ(even.windowOffset, 100);
+  EXPECT_FALSE(even.warning);
+  auto tooBig = orvane::planChunks(200, 120, 10);
+  EXPECT_EQ(tooBig.chunkingSize, 200);
+  EXPECT_EQ(*tooBig.warning,
+            "WARNING: requested chunk size 120 > data.count/2 (100); Ignoring and using whole data set");
+  auto offset = orvane::planChunks(8, 3, 1);
+  EXPECT_EQ(offset.windowOffset, 1);
+  auto none = orvane::planChunks(8, std::nullopt, 3);
+  EXPECT_EQ(none.chunkingSize, 8);
+  EXPECT_EQ(none.windowOffset, 8);
+}
+
+TEST(StartUp, RatioListKeepsOnlyNumbers) {
+  EXPECT_EQ(orvane::parseRatioList("0.5,1.5,,x"), (std::vector<double>{0.5, 1.5}));
+  EXPECT_EQ(orvane::parseRatioList("2, 3"), (std::vector<double>{2}));  // " 3" is no number
+  EXPECT_EQ(orvane::parseRatioList(""), std::vector<double>{});
+}
+
+TEST(StartUp, ColumnClashNeedsAllThreeEqual) {
+  orvane::Settings s;
+  s.abscissaColumnNumber = 2;
+  s.ordinateColumnNumber = 2;
+  EXPECT_FALSE(orvane::columnClashMessage(s));
+  s.ordinateComplexColumnNumber = 2;
+  EXPECT_EQ(*orvane::columnClashMessage(s),
+            "ERROR: Specified abscissa(2, ordinate(2, and complex ordinate (2) columns cannot be the same ");
+}
+
+TEST(StartUp, SettingsThatNoRunCanUse) {
+  struct Case {
+    const char* why;
+    void (*change)(orvane::Settings&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"smallest column number", [](orvane::Settings& s) { s.ordinateColumnNumber = INT64_MIN; },
+       "ERROR: the ordinate column number -9223372036854775808 is out of range. Aborting"},
+      {"negative detrending order", [](orvane::Settings& s) { s.detrendOrder = -1; },
+       "ERROR: the detrending order must be 0 or more (given -1). Aborting"},
+      {"negative maxFrequencies", [](orvane::Settings& s) { s.maxFrequencies = -3; },
+       "ERROR: maxFrequencies must be 0 or more (given -3). Aborting"},
+      {"negative freqCycleLimit", [](orvane::Settings& s) { s.freqCycleLimit = -1; },
+       "ERROR: freqCycleLimit must be 0 or more (given -1). Aborting"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    orvane::Settings s;
+    c.change(s);
+    ASSERT_TRUE(orvane::settingsErrorMessage(s));
+    EXPECT_EQ(*orvane::settingsErrorMessage(s), c.message);
+  }
+  EXPECT_FALSE(orvane::settingsErrorMessage(orvane::Settings{}));
+}
+
+TEST(StartUp, BannerAndVersionLine) {
+  EXPECT_EQ(orvane::bannerText("0.0.3", "201", false),
+            "Welcome to Orvane Analysis(version 0.0.3, build 201). (c) 2024 the Orvane developers");
+  EXPECT_EQ(orvane::versionLine("0.0.3", "201", false),
+            "Orvane (version 0.0.3, build 201) (c) 2024 the Orvane developers.");
+  EXPECT_EQ(orvane::versionLine("unknown", "unknown", true),
+            "Orvane (version \x1b[31munknown\x1b[0m, build \x1b[31munknown\x1b[0m) (c) 2024 the Orvane developers.");
+}
+
+TEST(StartUp, CoefficientsArePrintedPlainly) {
+  EXPECT_EQ(orvane::coefficientsText({1.0, 0.5, 1e-05}), "[1.0, 0.5, 1e-05]");
+  EXPECT_EQ(orvane::coefficientsText({}), "[]");
+}
+
+// ---- output ----
+
+struct Rows {
+  std::vector<double> f, a, p, s;
+  orvane::FrequencyRows view() const { return {f, a, p, s}; }
+};
+
+TEST(Output, TableHasRuleHeaderAndOneLinePerRow) {
+  const Rows r{{0.0, 0.25}, {1.5, 2.0}, {0.0, -1.0}, {0.0, 0.5}};
+  const std::string text = orvane::frequencyTableText(3, 1700.0, 62, r.view(), false);
+  const std::string header = orvane::tableHeaderLine();
+  EXPECT_EQ(header.size(), 145u);
+  const std::string expected =
+      std::string(145, '=') + "\n" + header + "\n" +
+      "    0 |     3 |      1700.0000 |     62 |  0.000000000 |    1.50000000 |  0.000000000 |  0.000000000 |"
+      "          inf |    0.0000000 |    0.0000000\n"
+      "    1 |     3 |      1700.0000 |     62 |  0.250000000 |    2.00000000 | -1.000000000 |  0.500000000 |"
+      "    4.0000000 |  324.0000000 |  -57.2957795\n";
+  EXPECT_EQ(text, expected);
+}
+
+TEST(Output, RatioMatrixWithHighlights) {
+  const Rows r{{0.0, 0.3, 0.1}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}};
+  const std::string plain = orvane::ratioMatrixText(r.view(), {3.0}, false);
+  const std::string green = "=====" + std::string(22, '=') + "\n";
+  EXPECT_EQ(plain, std::string(145, '=') + "\n" + green + "    # |        2 |        1\n" + green +
+                       "    2 |    1.000 |    3.000\n    1 |    0.333 |    1.000\n" + green);
+  const std::string colored = orvane::ratioMatrixText(r.view(), {3.0}, true);
+  EXPECT_NE(colored.find("\x1b[31m   3.000\x1b[0m"), std::string::npos);
+  EXPECT_NE(colored.find("\x1b[94m   1.000\x1b[0m"), std::string::npos);
+  EXPECT_NE(colored.find(" |    0.333 | "), std::string::npos);  // plain
+
+  // A listed 1 turns the diagonal red; a ratio exactly 0.05 away is not highlighted.
+  const std::string one = orvane::ratioMatrixText(r.view(), {1.0, 0.283}, true);
+  EXPECT_EQ(one.find("\x1b[94m"), std::string::npos);
+  const Rows q{{0.0, 0.125, 1.0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}};  // ratio 0.125, 0.075 is 0.05 away exactly
+  const std::string edge = orvane::ratioMatrixText(q.view(), {0.075}, true);
+  EXPECT_NE(edge.find(" |    0.125 | "), std::string::npos);
+  EXPECT_EQ(edge.find("\x1b[31m   0.125"), std::string::npos);
+}
+
+TEST(Output, RatioMatrixOfTheConstantTermAlone) {
+  const Rows r{{0.0}, {5}, {0}, {0}};
+  EXPECT_EQ(orvane::ratioMatrixText(r.view(), {}, false),
+            std::string(145, '=') + "\n=====\n    # | \n=====\n=====\n");
+}
+
+TEST(Output, NegativeFrequenciesSortFirst) {
+  const Rows r{{0.0, 0.2, -0.1}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}};
+  const std::string text = orvane::ratioMatrixText(r.view(), {}, false);
+  EXPECT_NE(text.find("    # |        2 |        1\n"), std::string::npos);
+  EXPECT_NE(text.find("    2 |    1.000 |   -2.000\n"), std::string::npos);
+}
+
+TEST(Output, NumbersUseAPointWhateverTheLocale) {
+  // Under a locale with a decimal comma (when installed) the formatting must not change.
+  const char* previous = setlocale(LC_ALL, nullptr);
+  const std::string saved = previous ? previous : "C";
+  setlocale(LC_ALL, "de_DE.UTF-8");
+  EXPECT_EQ(orvane::formatNumber("%8.3f", 1.5), "   1.500");
+  setlocale(LC_ALL, saved.c_str());
+}
+
+}  // namespace
