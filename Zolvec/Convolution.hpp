@@ -31,8 +31,7 @@ std::vector<T> zeroExtended(UnsafeMemory<T> x, std::int64_t extension);
 }  // namespace detail
 
 template <RealMemoryAccessible X, RealMemoryAccessible K>
-  requires SameElements<X, K>
-std::vector<MemoryElement<X>> conv(const X& x, const K& k) {
+requires SameElements<X, K> std::vector<MemoryElement<X>> conv(const X& x, const K& k) {
   using T = MemoryElement<X>;
   const std::int64_t n = elementCount(x);
   const std::int64_t m = elementCount(k);
@@ -40,8 +39,8 @@ std::vector<MemoryElement<X>> conv(const X& x, const K& k) {
   std::vector<T> result(static_cast<std::size_t>(n + m - 1 < 0 ? 0 : n + m - 1), T(0));
   withUnsafeMemory(k, [&](UnsafeMemory<T> kernel) {
     ZV_PRECONDITION(kernel.count >= 1);
-    const std::vector<T> extended =
-        withUnsafeMemory(x, [&](UnsafeMemory<T> series) { return detail::zeroExtended(series, kernel.count - 1); });
+    const std::vector<T> extended = withUnsafeMemory(
+        x, [&](UnsafeMemory<T> series) { return detail::zeroExtended(series, kernel.count - 1); });
     const T* last = kernel.pointer + detail::checkedOffset(kernel.count - 1, kernel.stride);
     platform::conv<T>(extended.data(), 1, last, -kernel.stride, result.data(), 1,
                       static_cast<std::ptrdiff_t>(result.size()), detail::toLength(kernel.count));
@@ -50,12 +49,12 @@ std::vector<MemoryElement<X>> conv(const X& x, const K& k) {
 }
 
 template <RealMemoryAccessible X, RealMemoryAccessible Y>
-  requires SameElements<X, Y>
-std::vector<MemoryElement<X>> xcorr(const X& x, const Y& y) {
+requires SameElements<X, Y> std::vector<MemoryElement<X>> xcorr(const X& x, const Y& y) {
   using T = MemoryElement<X>;
   const std::int64_t n = elementCount(x);
   ZV_PRECONDITION(elementCount(y) <= n);
-  std::vector<T> kernel = withUnsafeMemory(y, [](UnsafeMemory<T> m) { return std::vector<T>(m.begin(), m.end()); });
+  std::vector<T> kernel =
+      withUnsafeMemory(y, [](UnsafeMemory<T> m) { return std::vector<T>(m.begin(), m.end()); });
   kernel.resize(static_cast<std::size_t>(n), T(0));
   ZV_PRECONDITION(n >= 1);
   std::vector<T> result(static_cast<std::size_t>(2 * n - 1), T(0));

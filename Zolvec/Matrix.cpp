@@ -207,14 +207,16 @@ std::optional<Matrix<T>> div(const Matrix<T>& x, const Matrix<T>& y) {
 template <class T>
 Matrix<T> operator/(const Matrix<T>& x, std::type_identity_t<T> divisor) {
   std::vector<T> result(x.grid().size(), T(0));
-  platform::vsdiv<T>(x.grid().data(), 1, &divisor, result.data(), 1, static_cast<std::ptrdiff_t>(result.size()));
+  platform::vsdiv<T>(x.grid().data(), 1, &divisor, result.data(), 1,
+                     static_cast<std::ptrdiff_t>(result.size()));
   return Matrix<T>(x.rows(), x.columns(), std::move(result));
 }
 
 template <class T>
 Matrix<T> operator+(const Matrix<T>& x, std::type_identity_t<T> addend) {
   std::vector<T> result(x.grid().size(), T(0));
-  platform::vsadd<T>(x.grid().data(), 1, &addend, result.data(), 1, static_cast<std::ptrdiff_t>(result.size()));
+  platform::vsadd<T>(x.grid().data(), 1, &addend, result.data(), 1,
+                     static_cast<std::ptrdiff_t>(result.size()));
   return Matrix<T>(x.rows(), x.columns(), std::move(result));
 }
 
@@ -276,21 +278,21 @@ std::optional<T> det(const Matrix<T>& x) {
   return value;
 }
 
-#define ZV_INSTANTIATE_MATRIX(T)                                                   \
-  template class Matrix<T>;                                                        \
-  template Matrix<T> add<T>(const Matrix<T>&, const Matrix<T>&);                   \
-  template Matrix<T> sub<T>(const Matrix<T>&, const Matrix<T>&);                   \
-  template Matrix<T> mul<T>(T, const Matrix<T>&);                                  \
-  template Matrix<T> mul<T>(const Matrix<T>&, const Matrix<T>&);                   \
-  template Matrix<T> elmul<T>(const Matrix<T>&, const Matrix<T>&);                 \
-  template std::optional<Matrix<T>> inv<T>(const Matrix<T>&);                      \
-  template std::optional<Matrix<T>> div<T>(const Matrix<T>&, const Matrix<T>&);    \
-  template Matrix<T> operator/ <T>(const Matrix<T>&, T);                           \
-  template Matrix<T> operator+ <T>(const Matrix<T>&, T);                           \
-  template Matrix<T> pow<T>(const Matrix<T>&, T);                                  \
-  template Matrix<T> exp<T>(const Matrix<T>&);                                     \
-  template Matrix<T> sum<T>(const Matrix<T>&, MatrixAxies);                        \
-  template Matrix<T> transpose<T>(const Matrix<T>&);                               \
+#define ZV_INSTANTIATE_MATRIX(T)                                                \
+  template class Matrix<T>;                                                     \
+  template Matrix<T> add<T>(const Matrix<T>&, const Matrix<T>&);                \
+  template Matrix<T> sub<T>(const Matrix<T>&, const Matrix<T>&);                \
+  template Matrix<T> mul<T>(T, const Matrix<T>&);                               \
+  template Matrix<T> mul<T>(const Matrix<T>&, const Matrix<T>&);                \
+  template Matrix<T> elmul<T>(const Matrix<T>&, const Matrix<T>&);              \
+  template std::optional<Matrix<T>> inv<T>(const Matrix<T>&);                   \
+  template std::optional<Matrix<T>> div<T>(const Matrix<T>&, const Matrix<T>&); \
+  template Matrix<T> operator/<T>(const Matrix<T>&, T);                         \
+  template Matrix<T> operator+<T>(const Matrix<T>&, T);                         \
+  template Matrix<T> pow<T>(const Matrix<T>&, T);                               \
+  template Matrix<T> exp<T>(const Matrix<T>&);                                  \
+  template Matrix<T> sum<T>(const Matrix<T>&, MatrixAxies);                     \
+  template Matrix<T> transpose<T>(const Matrix<T>&);                            \
   template std::optional<T> det<T>(const Matrix<T>&);
 
 ZV_INSTANTIATE_MATRIX(float)

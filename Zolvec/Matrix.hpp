@@ -60,9 +60,7 @@ class Matrix {
     RowIterator() = default;
     RowIterator(const Scalar* grid, std::int64_t offset, std::int64_t columns)
         : grid_(grid), offset_(offset), columns_(columns) {}
-    value_type operator*() const {
-      return value_type(grid_ + offset_, static_cast<std::size_t>(columns_));
-    }
+    value_type operator*() const { return value_type(grid_ + offset_, static_cast<std::size_t>(columns_)); }
     RowIterator& operator++() {
       offset_ += columns_;
       return *this;
@@ -98,8 +96,8 @@ class Matrix {
 
   // From a non-empty collection of equally long collections, each one a row.
   template <std::ranges::forward_range Rows>
-    requires std::ranges::forward_range<std::ranges::range_reference_t<Rows>> &&
-             std::convertible_to<std::ranges::range_reference_t<std::ranges::range_reference_t<Rows>>, Scalar>
+  requires std::ranges::forward_range<std::ranges::range_reference_t<Rows>> &&
+      std::convertible_to<std::ranges::range_reference_t<std::ranges::range_reference_t<Rows>>, Scalar>
   explicit Matrix(const Rows& rows) : rows_(0), columns_(0) {
     ZV_PRECONDITION(!std::ranges::empty(rows));
     rows_ = static_cast<std::int64_t>(std::ranges::distance(rows));

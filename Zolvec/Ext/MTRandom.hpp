@@ -69,7 +69,7 @@ class MTRandom {
   void seed(std::uint32_t s);
 
   std::uint32_t randomUInt32();
-  double randomDouble();                // [0, 1]: output / 4294967295
+  double randomDouble();               // [0, 1]: output / 4294967295
   double randomDouble0To1Exclusive();  // [0, 1): output / 2^32
 
   void encodeWithCoder(KeyedArchive& coder) const;

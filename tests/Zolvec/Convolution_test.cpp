@@ -83,7 +83,8 @@ template <class T>
 void expectNear(const std::vector<T>& actual, const std::vector<T>& expected, std::size_t terms) {
   ASSERT_EQ(actual.size(), expected.size());
   const double tolerance = 4.0 * static_cast<double>(terms) * std::numeric_limits<T>::epsilon();
-  for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "element " << i;
+  for (std::size_t i = 0; i < actual.size(); ++i)
+    EXPECT_NEAR(actual[i], expected[i], tolerance) << "element " << i;
 }
 
 TEST(Convolution, SmallCasesShowKernelReversalAndLagSign) {
@@ -91,7 +92,7 @@ TEST(Convolution, SmallCasesShowKernelReversalAndLagSign) {
   EXPECT_EQ(conv(V{1, 2, 3}, V{1, 1}), (V{1, 3, 5, 3}));
   EXPECT_EQ(conv(V{1, 2, 3}, V{0, 1}), (V{0, 1, 2, 3}));  // a correlation would give 1, 2, 3, 0
   EXPECT_EQ(conv(V{1, -2, 3}, V{2.5}), (V{2.5, -5, 7.5}));
-  EXPECT_EQ(conv(V{1, 2}, V{3, 4}), (V{3, 10, 8}));  // equal lengths
+  EXPECT_EQ(conv(V{1, 2}, V{3, 4}), (V{3, 10, 8}));        // equal lengths
   EXPECT_EQ(xcorr(V{1, 2, 3}, V{1}), (V{0, 0, 1, 2, 3}));  // short y is extended by zeros
   EXPECT_EQ(xcorr(V{1, 2, 3}, V{0, 1}), (V{0, 1, 2, 3, 0}));
   EXPECT_EQ(xcorr(V{1, 2, 3}), (V{3, 8, 14, 8, 3}));
@@ -143,7 +144,7 @@ TEST(Convolution, ViolatedCountsStop) {
   ScopedThrowingPreconditions guard;
   using V = std::vector<double>;
   EXPECT_THROW(conv(V{1}, V{1, 1}), PreconditionFailure);  // kernel longer than the series
-  EXPECT_THROW(conv(V{1, 2}, V{}), PreconditionFailure);    // empty kernel
+  EXPECT_THROW(conv(V{1, 2}, V{}), PreconditionFailure);   // empty kernel
   EXPECT_THROW(conv(V{}, V{}), PreconditionFailure);
   EXPECT_THROW(xcorr(V{1, 2}, V{1, 2, 3}), PreconditionFailure);  // second series longer
   EXPECT_THROW(xcorr(V{}, V{}), PreconditionFailure);

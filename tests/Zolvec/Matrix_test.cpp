@@ -22,7 +22,8 @@ using zolvec::MatrixAxies;
 template <class T>
 Matrix<T> sample(std::int64_t rows, std::int64_t columns, double seed) {
   std::vector<T> grid;
-  for (std::int64_t i = 0; i < rows * columns; ++i) grid.push_back(static_cast<T>(std::sin(seed + 0.9 * i * i + 0.3 * i) * 3.0));
+  for (std::int64_t i = 0; i < rows * columns; ++i)
+    grid.push_back(static_cast<T>(std::sin(seed + 0.9 * i * i + 0.3 * i) * 3.0));
   return Matrix<T>(rows, columns, grid);
 }
 
@@ -123,8 +124,8 @@ TEST(Matrix, Description) {
   const Case kCases[] = {
       {Matrix<double>({{1, 2}}), "(\t1.0\t2.0\t)\n", "one row: round brackets"},
       {Matrix<double>({{1}, {2}, {3}}),
-       upperLeft + "\t1.0\t" + upperRight + "\n" + extLeft + "\t2.0\t" + extRight + "\n" + lowerLeft + "\t3.0\t" +
-           lowerRight + "\n",
+       upperLeft + "\t1.0\t" + upperRight + "\n" + extLeft + "\t2.0\t" + extRight + "\n" + lowerLeft +
+           "\t3.0\t" + lowerRight + "\n",
        "first, middle and last rows"},
       {Matrix<double>({{0.5, -0.0}, {nan, 1e-5}}),
        upperLeft + "\t0.5\t-0.0\t" + upperRight + "\n" + lowerLeft + "\tnan\t1e-05\t" + lowerRight + "\n",
@@ -138,7 +139,8 @@ TEST(Matrix, Description) {
     EXPECT_EQ(c.matrix.description(), c.text);
   }
   // Float elements print with float's own shortest digits.
-  EXPECT_EQ(Matrix<float>({{0.1f, 16777216.0f, 16777218.0f}}).description(), "(\t0.1\t16777216.0\t1.6777218e+07\t)\n");
+  EXPECT_EQ(Matrix<float>({{0.1f, 16777216.0f, 16777218.0f}}).description(),
+            "(\t0.1\t16777216.0\t1.6777218e+07\t)\n");
 }
 
 TEST(Matrix, IterationYieldsRows) {

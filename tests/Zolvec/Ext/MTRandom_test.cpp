@@ -91,9 +91,9 @@ TEST(MTRandom, ArchivedIndexAbove624RegeneratesTheArchivedWords) {
 TEST(MTRandom, ScalarFormsOfAnOutput) {
   struct Case {
     std::uint32_t output;
-    double closed;     // randomDouble
-    double halfOpen;   // randomDouble0To1Exclusive
-    bool boolean;      // randomBool
+    double closed;    // randomDouble
+    double halfOpen;  // randomDouble0To1Exclusive
+    bool boolean;     // randomBool
     const char* why;
   };
   const Case kCases[] = {
@@ -210,7 +210,7 @@ TEST(MTRandom, BrokenArchivesRaiseNamedExceptions) {
 TEST(MTRandom, ArchivedValuesKeepTheirLow32Bits) {
   std::vector<std::uint64_t> words(624, 0);
   MTRandom plain(archiveOf(0, words));
-  words[0] = 0x100000000ULL;  // low 32 bits 0
+  words[0] = 0x100000000ULL;                       // low 32 bits 0
   MTRandom wide(archiveOf(0x100000000LL, words));  // index 0 after truncation
   EXPECT_EQ(wide.randomUInt32(), plain.randomUInt32());
 }
