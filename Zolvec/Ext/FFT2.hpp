@@ -103,4 +103,25 @@ ComplexfftSplit complexfft(const std::vector<double>& real, const std::vector<do
                            const platform::DftSetup* weights = nullptr,
                            platform::DftDirection direction = platform::DftDirection::forward);
 
+// ---- Further spectra ----
+// All take a non-empty series (an empty one stops the process).
+
+// Wrap-around padding to M = nextDFTn(n): the samples ceil(n/2) .. n-1, then M - n
+// zeros, then the samples 0 .. ceil(n/2) - 1.
+std::vector<double> paddedData(const std::vector<double>& x);
+
+// X[k] of the centred zero-padded series at all M bins (conjugate-symmetric), as
+// 2M values: real and imaginary parts interleaved.
+std::vector<double> matlabrealfft(const std::vector<double>& x);
+
+// Amplitude spectrum of n values: |X[k]| * 2/n by a radix-2 FFT. For n not a power
+// of two only the first 2^floor(log2 n) values are transformed; the bins above keep
+// the magnitudes of the untransformed values, scaled the same way.
+std::vector<double> simplefft2(const std::vector<double>& x);
+
+// Unscaled magnitudes |X[k]| of a complex series of n values (the count of `real`)
+// by a radix-2 FFT, with the same rule as simplefft2 for n not a power of two. An
+// `imag` shorter than `real` stops the process; extra values are ignored.
+std::vector<double> cfft(const std::vector<double>& real, const std::vector<double>& imag);
+
 }  // namespace zolvec
