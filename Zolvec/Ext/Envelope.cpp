@@ -1,14 +1,17 @@
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <string>
 
 #include "Platform/Complex.hpp"
 #include "Platform/Dft.hpp"
-#include "Platform/ElementFunctions.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/VectorKernels.hpp"
+#include "Zolvec/Arithmetic.hpp"
+#include "Zolvec/Ext/Arithmetic2.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
 #include "Zolvec/Ext/SignalProcessing.hpp"
+#include "Zolvec/Trigonometric.hpp"
 
 namespace zolvec {
 namespace {
@@ -125,19 +128,15 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
   const std::vector<double> hr = dftUnpad(analyticRe, n);
   const std::vector<double> hi = dftUnpad(analyticIm, n);
 
-  result.hilbAmp.assign(static_cast<std::size_t>(n), 0.0);
-  const platform::SplitDoubleComplex pairs{const_cast<double*>(hr.data()), const_cast<double*>(hi.data())};
-  platform::zvabs(&pairs, 1, result.hilbAmp.data(), 1, n);
-  result.hilbPhase.assign(static_cast<std::size_t>(n), 0.0);
-  platform::vatan2(result.hilbPhase.data(), hi.data(), hr.data(), static_cast<std::int32_t>(n));
+  result.hilbAmp = amp(hr, hi);
+  result.hilbPhase = atan2(hi, hr);
   result.unwrapped = unwrap(result.hilbPhase);
-  result.instPhase.assign(static_cast<std::size_t>(n), 0.0);
-  platform::vatan(result.instPhase.data(), result.hilbPhase.data(), static_cast<std::int32_t>(n));
+  result.instPhase = atan(result.hilbPhase);
 
   // Backward differences of the unwrapped phase, in cycles per abscissa unit; the
   // first and the last one are repeated at the ends.
-  std::vector<double> d(static_cast<std::size_t>(n - 1));
-  platform::vsub(result.unwrapped.data(), 1, result.unwrapped.data() + 1, 1, d.data(), 1, n - 1);
+  const std::span<const double> unwrapped(result.unwrapped);
+  const std::vector<double> d = sub(unwrapped.subspan(1), unwrapped.first(static_cast<std::size_t>(n - 1)));
   const std::vector<double> divisor(static_cast<std::size_t>(n - 1), dt * kTwoPi);
   std::vector<double> g(static_cast<std::size_t>(n - 1));
   platform::vdiv(divisor.data(), 1, d.data(), 1, g.data(), 1, n - 1);

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstddef>
+#include <span>
 
 #include "Platform/Dft.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/VectorKernels.hpp"
+#include "Zolvec/Arithmetic.hpp"
 
 namespace zolvec {
 
@@ -56,8 +58,8 @@ std::vector<double> unwrap(const std::vector<double>& x) {
   constexpr double kPi = 3.141592653589793;
   const std::ptrdiff_t steps = n - 1;
 
-  std::vector<double> d(static_cast<std::size_t>(steps));
-  platform::vsub(x.data(), 1, x.data() + 1, 1, d.data(), 1, steps);
+  const std::span<const double> whole(x);
+  const std::vector<double> d = sub(whole.subspan(1), whole.first(static_cast<std::size_t>(steps)));
 
   std::vector<double> turns(static_cast<std::size_t>(steps));
   for (std::ptrdiff_t i = 0; i < steps; ++i) {
