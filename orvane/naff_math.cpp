@@ -1,0 +1,323 @@
+#include "orvane/naff_math.hpp"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <utility>
+
+#include "Platform/Precondition.hpp"
+#include "Zolvec/Arithmetic.hpp"
+#include "Zolvec/Ext/Arithmetic2.hpp"
+#include "Zolvec/Ext/FFT2.hpp"
+#include "Zolvec/Statistics.hpp"
+#include "Zolvec/Trigonometric.hpp"
+
+namespace naff {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+using Vec = std::vector<double>;
+
+// Sample times t_i = (i * omega) * dt for i = 0 .. n-1, in that order of products.
+Vec sampleTimes(std::size_t n, double omega, double dt) {
+  Vec ramp(n);
+  for (std::size_t i = 0; i < n; ++i) ramp[i] = static_cast<double>(i);
+  return zolvec::vsmul(zolvec::vsmul(ramp, omega), dt);
+}
+
+// atan2(-B, A) referred to the abscissa origin and wrapped into [-pi, pi].
+double wrappedPhase(double A, double B, double omega, double t0) {
+  // The line is seen from the first sample on; taking omega * t0 off refers the
+  // phase to the origin, so a steady line keeps its phase from chunk to chunk.
+  double p = std::atan2(-B, A) - 2.0 * (((omega / kTwoPi) * t0) * kPi);
+  p = std::fmod(p, kTwoPi);
+  if (p < -kPi) p = p + kTwoPi;
+  if (p > kPi) p = p - kTwoPi;
+  return p;
+}
+
+}  // namespace
+
+double NAFFFunc(const std::vector<double>& NAFFData, double NAFFdt, double omega) {
+  const auto [s, c] = zolvec::sincos(sampleTimes(NAFFData.size(), omega, NAFFdt));
+  const double sinSum = zolvec::sum(zolvec::mul(NAFFData, s));
+  const double cosSum = zolvec::sum(zolvec::mul(NAFFData, c));
+  return sinSum * sinSum + cosSum * cosSum;
+}
+
+double NAFFFunc2(const std::vector<double>& NAFFData, const std::vector<double>& NAFFCplxData, double NAFFdt,
+                 double omega) {
+  const std::size_t n = NAFFData.size();
+  ZV_PRECONDITION(NAFFCplxData.size() >= n);
+  const auto [s, c] = zolvec::sincos(sampleTimes(n, omega, NAFFdt));
+  // Only the first n imaginary values take part; the engine passes equal lengths.
+  Vec trimmed;
+  if (NAFFCplxData.size() > n) trimmed.assign(NAFFCplxData.begin(), NAFFCplxData.begin() + static_cast<std::ptrdiff_t>(n));
+  const Vec& im = NAFFCplxData.size() > n ? trimmed : NAFFCplxData;
+  const double imCos = zolvec::sum(zolvec::mul(im, c));
+  const double reSin = zolvec::sum(zolvec::mul(NAFFData, s));
+  const double imSin = zolvec::sum(zolvec::mul(im, s));
+  const double reCos = zolvec::sum(zolvec::mul(NAFFData, c));
+  const double first = imCos - reSin;
+  const double second = imSin + reCos;
+  return first * first + second * second;
+}
+
+PhaseAndAmplitude CalculatePhaseAndAmplitudeFromFreq(const std::vector<double>& hanning,
+                                                     const std::vector<double>& data, std::int64_t nPoints,
+                                                     double dt, double frequency, double t0) {
+  ZV_PRECONDITION(nPoints >= 0);
+  const auto n = static_cast<std::size_t>(nPoints);
+  ZV_PRECONDITION(hanning.size() == n && data.size() == n);
+
+  const auto [s, c] = zolvec::sincos(sampleTimes(n, frequency, dt));
+  const double C = zolvec::sum(zolvec::mul(hanning, zolvec::sqr(c)));
+  const double S = zolvec::sum(zolvec::mul(hanning, zolvec::sqr(s)));
+  const double A = zolvec::sum(zolvec::mul(c, data)) / C;
+  const double B = zolvec::sum(zolvec::mul(s, data)) / S;
+
+  PhaseAndAmplitude r;
+  r.newData = zolvec::sub(data, zolvec::mul(hanning, zolvec::add(zolvec::vsmul(c, A), zolvec::vsmul(s, B))));
+  const double before = zolvec::svesq(data);
+  r.significance = before > 0.0 ? zolvec::svesq(r.newData) / before : -1.0;
+  r.amplitude = std::sqrt(A * A + B * B);
+  r.phase = wrappedPhase(A, B, frequency, t0);
+  return r;
+}
+
+PhaseAndAmplitudeCplx CalculatePhaseAndAmplitudeFromFreqCplx(const std::vector<double>& hanning,
+                                                             const std::vector<double>& real,
+                                                             const std::vector<double>& imag,
+                                                             std::int64_t nPoints, double dt, double frequency,
+                                                             double t0) {
+  ZV_PRECONDITION(nPoints >= 0);
+  const auto n = static_cast<std::size_t>(nPoints);
+  ZV_PRECONDITION(hanning.size() == n && real.size() == n && imag.size() == n);
+
+  const auto [s, c] = zolvec::sincos(sampleTimes(n, frequency, dt));
+  const double C = zolvec::sum(zolvec::mul(hanning, zolvec::sqr(c)));
+  const double S = zolvec::sum(zolvec::mul(hanning, zolvec::sqr(s)));
+  const double A1 = zolvec::sum(zolvec::mul(c, real)) / C;
+  const double B1 = zolvec::sum(zolvec::mul(s, real)) / S;
+  const double A2 = zolvec::sum(zolvec::mul(c, imag)) / C;
+  const double B2 = zolvec::sum(zolvec::mul(s, imag)) / S;
+
+  PhaseAndAmplitudeCplx r;
+  r.newReal = zolvec::sub(real, zolvec::mul(hanning, zolvec::add(zolvec::vsmul(c, A1), zolvec::vsmul(s, B1))));
+  r.newImag = zolvec::sub(imag, zolvec::mul(hanning, zolvec::add(zolvec::vsmul(c, A2), zolvec::vsmul(s, B2))));
+  const double before = zolvec::svesq(real) + zolvec::svesq(imag);
+  r.significance = before > 0.0 ? (zolvec::svesq(r.newReal) + zolvec::svesq(r.newImag)) / before : -1.0;
+  r.amplitude = std::sqrt(0.5 * (A1 * A1 + B1 * B1 + A2 * A2 + B2 * B2));
+  r.phase = wrappedPhase(A1, B1, frequency, t0);
+  return r;
+}
+
+std::vector<double> hanning(std::int64_t points) {
+  ZV_PRECONDITION(points >= 0);
+  Vec w(static_cast<std::size_t>(points), 0.0);
+  platform::hannWindow(w.data(), static_cast<std::ptrdiff_t>(points));
+  return w;
+}
+
+double adjustFrequencyHalfPlane(double frequency, double phase0, double phase1, double dt) {
+  if (std::fabs(phase0 - phase1) > kPi) {
+    if (phase0 < phase1) {
+      phase0 = phase0 + kTwoPi;
+    } else {
+      phase1 = phase1 + kTwoPi;
+    }
+  }
+  return phase1 > phase0 ? frequency : 1.0 / dt - frequency;
+}
+
+std::int64_t sqrInteger(std::int64_t x) {
+  std::int64_t r = 0;
+  if (__builtin_mul_overflow(x, x, &r)) platform::preconditionFailure();
+  return r;
+}
+
+std::vector<platform::DoubleComplex> cplxfftnopad(const std::vector<double>& real,
+                                                  const std::vector<double>& imag,
+                                                  const platform::DftSetup* weights) {
+  const auto n = static_cast<std::ptrdiff_t>(real.size());
+  ZV_PRECONDITION(static_cast<std::ptrdiff_t>(imag.size()) >= n);
+  if (n == 0) return {};
+
+  platform::UniqueDftSetup own;
+  const platform::DftSetup* setup = weights;
+  if (setup == nullptr) {
+    own.reset(platform::createComplexDftSetup(nullptr, n, platform::DftDirection::forward));
+    // Without a transform there is no spectrum to give back.
+    if (!own) platform::fatalError("setup of FFT failed");
+    setup = own.get();
+  }
+  ZV_PRECONDITION(platform::dftSetupKind(*setup) == platform::DftKind::complex &&
+                  platform::dftSetupDirection(*setup) == platform::DftDirection::forward &&
+                  platform::dftSetupLength(*setup) == n);
+
+  Vec outReal(static_cast<std::size_t>(n), 0.0);
+  Vec outImag(static_cast<std::size_t>(n), 0.0);
+  platform::executeDft(*setup, real.data(), imag.data(), outReal.data(), outImag.data());
+  std::vector<platform::DoubleComplex> out(static_cast<std::size_t>(n));
+  platform::splitToInterleaved({outReal.data(), outImag.data()}, 1, out.data(), 1, n);
+  return out;
+}
+
+std::vector<double> cplxfftmagnopad(const std::vector<double>& real, const std::vector<double>& imag,
+                                    const platform::DftSetup* weights) {
+  const std::vector<platform::DoubleComplex> X = cplxfftnopad(real, imag, weights);
+  const auto n = static_cast<std::ptrdiff_t>(X.size());
+  Vec re(X.size(), 0.0);
+  Vec im(X.size(), 0.0);
+  platform::interleavedToSplit(X.data(), 1, {re.data(), im.data()}, 1, n);
+  return zolvec::add(zolvec::sqr(re), zolvec::sqr(im));
+}
+
+NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double>* cplxData, double dt,
+                       std::int64_t /*nfreqs*/, double t0, std::int64_t maxFrequencies,
+                       double fracRMSChangeLimit, std::int64_t freqCycleLimit, double fracFreqAccuracyLimit,
+                       double lowerFreqLimit, double upperFreqLimit, const platform::DftSetup* weights,
+                       bool complex) {
+  const auto n = static_cast<std::int64_t>(data.size());
+  ZV_PRECONDITION(n >= 1);
+  ZV_PRECONDITION(maxFrequencies >= 0 && freqCycleLimit >= 0);
+  ZV_PRECONDITION(!complex || (cplxData != nullptr && static_cast<std::int64_t>(cplxData->size()) == n));
+
+  // Preparation: mean removal and window.
+  Vec h = hanning(n);
+  const double mean = zolvec::mean(data);
+  Vec x = zolvec::submul(data, Vec(data.size(), mean), h);
+  Vec y;
+  if (complex) {
+    const double imagMean = zolvec::mean(*cplxData);
+    y = zolvec::submul(*cplxData, Vec(data.size(), imagMean), h);
+  }
+
+  const std::int64_t N = zolvec::nextDFTn(n);
+  std::int64_t half = 0;
+  if (N > n) {
+    auto padX = zolvec::dftPad(x, N);
+    half = padX.paddingcenteridx;
+    x = std::move(padX.data);
+    if (complex) y = zolvec::dftPad(y, N).data;
+    h = zolvec::dftPad(h, N).data;
+  }
+  const double Nd = static_cast<double>(N);
+
+  NAFFResult result;
+  auto finish = [&]() {
+    // The projections measure time from the first padded sample; move the
+    // phases back to the first data sample.
+    if (N != n) {
+      for (std::size_t i = 0; i < result.phases.size(); ++i) {
+        const double v = (result.frequencies[i] * static_cast<double>(half)) * dt;
+        const double frac = v - std::floor(v);
+        result.phases[i] = std::fmod(result.phases[i] + (2.0 * frac) * kPi, kTwoPi);
+      }
+    }
+    result.frequencies.insert(result.frequencies.begin(), 0.0);
+    result.amplitudes.insert(result.amplitudes.begin(), mean);
+    result.phases.insert(result.phases.begin(), 0.0);
+    result.significances.insert(result.significances.begin(), 0.0);
+    return std::move(result);
+  };
+
+  const double rms0 =
+      complex ? std::sqrt((zolvec::svesq(x) + zolvec::svesq(y)) / Nd) : std::sqrt(zolvec::svesq(x) / Nd);
+
+  platform::UniqueDftSetup own;
+  const platform::DftSetup* setup = weights;
+  if (setup == nullptr) {
+    own.reset(complex ? platform::createComplexDftSetup(nullptr, N, platform::DftDirection::forward)
+                      : platform::createRealDftSetup(nullptr, N, platform::DftDirection::forward));
+    // No transform, no spectrum: nothing beyond the constant term can be found.
+    if (!own) return finish();
+    setup = own.get();
+  }
+  ZV_PRECONDITION(platform::dftSetupKind(*setup) ==
+                      (complex ? platform::DftKind::complex : platform::DftKind::realToComplex) &&
+                  platform::dftSetupDirection(*setup) == platform::DftDirection::forward &&
+                  platform::dftSetupLength(*setup) == N);
+
+  const std::int64_t bins = complex ? N : N / 2 + 1;
+  const double df = 1.0 / (Nd * dt);
+  const double xLower = complex ? -kPi / dt : 0.0;
+  const double xUpper = kPi / dt;
+  const double step = kTwoPi * df;
+  const double dxLimit = (kPi / dt) * fracFreqAccuracyLimit;
+
+  auto objective = [&](double omega) { return complex ? NAFFFunc2(x, y, dt, omega) : NAFFFunc(x, dt, omega); };
+
+  double previousRms = rms0;
+  std::int64_t k = 0;
+  while (k < maxFrequencies) {
+    const Vec power = complex ? cplxfftmagnopad(x, y, setup) : zolvec::realfftmag(x, setup);
+
+    double best = 0.0;
+    std::int64_t bi = 0;
+    for (std::int64_t i = 0; i < bins; ++i) {
+      const double f = (complex && i > N / 2) ? -(static_cast<double>(N - i) * df) : static_cast<double>(i) * df;
+      const double p = power[static_cast<std::size_t>(i)];
+      if (!(p > best)) continue;
+      const double af = std::fabs(f);
+      if (af > upperFreqLimit) continue;
+      if (af < lowerFreqLimit && upperFreqLimit > lowerFreqLimit) continue;
+      best = p;
+      bi = i;
+    }
+    if (bi == 0) break;
+
+    const double fPeak = (complex && bi > N / 2) ? -(static_cast<double>(N - bi) * df)
+                                                 : static_cast<double>(bi) * df;
+    const double omega0 = (fPeak * kPi) * 2.0;
+    const parabolicOptResult first = OneDParabolicOptimization(omega0, step, xLower, xUpper, objective,
+                                                               freqCycleLimit, dxLimit, 0.0, true);
+    if (std::holds_alternative<Failure>(first)) break;
+    const parabolicOptResult second = OneDParabolicOptimization(
+        std::get<Success>(first).xBest, step, xLower, xUpper, objective, freqCycleLimit, dxLimit, 0.0, true);
+    if (std::holds_alternative<Failure>(second)) break;
+    const double omega = std::get<Success>(second).xBest;
+
+    double amplitude = 0.0;
+    double phase = 0.0;
+    double significance = 0.0;
+    if (complex) {
+      PhaseAndAmplitudeCplx line = CalculatePhaseAndAmplitudeFromFreqCplx(h, x, y, N, dt, omega, t0);
+      // A line that leaves more power than it found, or has no finite amplitude,
+      // would corrupt the residual for every later line: stop before it.
+      if (line.significance > 1.0 || !std::isfinite(line.amplitude)) break;
+      x = std::move(line.newReal);
+      y = std::move(line.newImag);
+      amplitude = line.amplitude;
+      phase = line.phase;
+      significance = line.significance;
+    } else {
+      PhaseAndAmplitude line = CalculatePhaseAndAmplitudeFromFreq(h, x, N, dt, omega, t0);
+      if (line.significance > 1.0 || !std::isfinite(line.amplitude)) break;
+      x = std::move(line.newData);
+      amplitude = line.amplitude;
+      phase = line.phase;
+      significance = line.significance;
+    }
+    result.frequencies.push_back(omega / kTwoPi);
+    result.amplitudes.push_back(amplitude);
+    result.phases.push_back(phase);
+    result.significances.push_back(significance);
+    k = k + 1;
+
+    if (fracRMSChangeLimit > 0.0) {
+      if (k >= maxFrequencies) break;
+      const double rms =
+          complex ? std::sqrt((zolvec::svesq(x) + zolvec::svesq(y)) / Nd) : std::sqrt(zolvec::svesq(x) / Nd);
+      const double change = (previousRms - rms) / rms0;
+      if (change < fracRMSChangeLimit) break;
+      previousRms = rms;
+    }
+  }
+  return finish();
+}
+
+}  // namespace naff

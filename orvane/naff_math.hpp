@@ -1,0 +1,118 @@
+#pragma once
+// NAFF engine: numerical analysis of the fundamental frequencies of one
+// equidistant series, real or complex.
+//
+// Conventions:
+// - Inside the engine frequencies are angular (radians per abscissa unit);
+//   performNAFF reports them in cycles per abscissa unit.
+// - Sample times are t_i = (i * omega) * dt, i = 0, 1, ...: the first sample of
+//   an array sits at 0. The abscissa of the first sample, t0, enters only the
+//   phases, which refer to the abscissa origin: a line cos(omega T + phi)
+//   sampled from T = t0 on reports phi.
+// - The window is the periodic Hann window w[k] = 0.5 (1 - cos(2 pi k / n)),
+//   w[0] = 0, unnormalised.
+// - A DFT setup passed in (`weights`) stays the caller's; one made inside a
+//   call is destroyed before the call returns.
+// - Broken preconditions (unequal lengths, negative counts, a setup of the
+//   wrong kind or length) stop the process.
+
+#include <cstdint>
+#include <vector>
+
+#include "Platform/Complex.hpp"
+#include "Platform/Dft.hpp"
+#include "orvane/naff_optimizer.hpp"
+
+namespace naff {
+
+// ---- Objective functions and projection ----
+
+// |sum_i d_i e^(-i omega t_i)|^2 of an (already windowed) real series.
+double NAFFFunc(const std::vector<double>& NAFFData, double NAFFdt, double omega);
+
+// |sum_i (re_i + i im_i) e^(-i omega t_i)|^2; NAFFCplxData holds at least as many values as NAFFData.
+double NAFFFunc2(const std::vector<double>& NAFFData, const std::vector<double>& NAFFCplxData, double NAFFdt,
+                 double omega);
+
+struct PhaseAndAmplitude {
+  std::vector<double> newData;  // the residual: data less the windowed line
+  double amplitude;
+  double phase;         // radians in [-pi, pi], referred to the abscissa origin
+  double significance;  // residual power left / power before, -1 for an all-zero input
+};
+
+struct PhaseAndAmplitudeCplx {
+  std::vector<double> newReal;
+  std::vector<double> newImag;
+  double amplitude;
+  double phase;
+  double significance;
+};
+
+// Fits a cosine and a sine of angular frequency `frequency` to the windowed
+// series by two separate windowed projections and subtracts the windowed fit.
+// hanning and data hold exactly nPoints values.
+PhaseAndAmplitude CalculatePhaseAndAmplitudeFromFreq(const std::vector<double>& hanning,
+                                                     const std::vector<double>& data, std::int64_t nPoints,
+                                                     double dt, double frequency, double t0);
+
+// The same for a complex series; the phase is that of the real part's fit.
+PhaseAndAmplitudeCplx CalculatePhaseAndAmplitudeFromFreqCplx(const std::vector<double>& hanning,
+                                                             const std::vector<double>& real,
+                                                             const std::vector<double>& imag,
+                                                             std::int64_t nPoints, double dt, double frequency,
+                                                             double t0);
+
+// The n-point Hann window (n >= 0).
+std::vector<double> hanning(std::int64_t points);
+
+// Folds f about the sampling frequency unless phase1 lies ahead of phase0
+// (after the smaller phase is raised by 2 pi when they are more than pi apart).
+double adjustFrequencyHalfPlane(double frequency, double phase0, double phase1, double dt);
+
+// x * x for an integer; an overflow stops the process.
+std::int64_t sqrInteger(std::int64_t x);
+
+// ---- Complex power spectrum at the series' own length ----
+
+// Unscaled forward DFT of real + i imag at n = real.size() points, no padding.
+// `weights`, when given, is a forward complex setup for n points.
+std::vector<platform::DoubleComplex> cplxfftnopad(const std::vector<double>& real,
+                                                  const std::vector<double>& imag,
+                                                  const platform::DftSetup* weights = nullptr);
+
+// |X_k|^2 of cplxfftnopad over all n bins, unscaled. Bin k stands for k/(n dt)
+// when k <= n/2 and for -(n-k)/(n dt) above.
+std::vector<double> cplxfftmagnopad(const std::vector<double>& real, const std::vector<double>& imag,
+                                    const platform::DftSetup* weights = nullptr);
+
+// ---- The analysis ----
+
+// Element 0 is the constant term (frequency 0, amplitude the mean of the data,
+// phase 0, significance 0); the lines follow in the order found.
+struct NAFFResult {
+  std::vector<double> frequencies;    // cycles per abscissa unit; negative below zero for complex series
+  std::vector<double> amplitudes;
+  std::vector<double> phases;         // radians
+  std::vector<double> significances;  // residual power fraction left by the line; -1 on an all-zero residual
+};
+
+// Analyses data (+ i cplxData when `complex` is true; cplxData must then be
+// given and hold as many values as data, which must not be empty). dt is the
+// sample spacing and t0 the abscissa of the first sample. nfreqs is accepted
+// and ignored. Up to maxFrequencies lines are sought; the search stops early
+// when no spectral peak other than the zero-frequency bin is left inside
+// [lowerFreqLimit, upperFreqLimit] (cycles per unit; the lower limit counts only
+// when below the upper one), when a refinement fails or yields an unusable
+// line, or, with fracRMSChangeLimit > 0, when the residual RMS changes by less
+// than that fraction of the first RMS. freqCycleLimit caps the refinement
+// cycles; fracFreqAccuracyLimit is the refinement width as a fraction of pi/dt.
+// weights, when given, is a forward setup (complex, or real-to-complex for a
+// real series) for nextDFTn(data.size()) points. When none is given and none
+// can be made, only the constant term is returned.
+NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double>* cplxData, double dt,
+                       std::int64_t nfreqs, double t0, std::int64_t maxFrequencies, double fracRMSChangeLimit,
+                       std::int64_t freqCycleLimit, double fracFreqAccuracyLimit, double lowerFreqLimit,
+                       double upperFreqLimit, const platform::DftSetup* weights = nullptr, bool complex = false);
+
+}  // namespace naff

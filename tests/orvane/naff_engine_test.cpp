@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "Platform/Dft.hpp"
+#include "Platform/Precondition.hpp"
+#include "Zolvec/Ext/FFT2.hpp"
+#include "orvane/naff_math.hpp"
+
+namespace {
+
+using naff::NAFFResult;
+using naff::performNAFF;
+
+constexpr double kPi = std::numbers::pi;
+
+struct Line {
+  double frequency;  // cycles per abscissa unit; negative for e^(-i...) in a complex series
+  double amplitude;
+  double phase;
+};
+
+struct Series {
+  std::vector<double> re;
+  std::vector<double> im;
+};
+
+// Sum of lines a cos(2 pi f T + phi) (real part) and a sin(2 pi f T + phi)
+// (imaginary part) at T = t0 + i dt, plus a constant.
+Series makeSeries(const std::vector<Line>& lines, std::size_t n, double dt, double t0, double offset = 0.0) {
+  Series s{std::vector<double>(n, offset), std::vector<double>(n, 0.0)};
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = t0 + static_cast<double>(i) * dt;
+    for (const Line& l : lines) {
+      const double arg = 2.0 * kPi * l.frequency * t + l.phase;
+      s.re[i] += l.amplitude * std::cos(arg);
+      s.im[i] += l.amplitude * std::sin(arg);
+    }
+  }
+  return s;
+}
+
+// Angle difference brought into (-pi, pi].
+double phaseDistance(double a, double b) {
+  double d = std::fmod(a - b, 2.0 * kPi);
+  if (d > kPi) d -= 2.0 * kPi;
+  if (d <= -kPi) d += 2.0 * kPi;
+  return std::fabs(d);
+}
+
+struct Settings {
+  std::int64_t maxFrequencies = 30;
+  double fracRMSChangeLimit = 2e-6;
+  std::int64_t freqCycleLimit = 100;
+  double fracFreqAccuracyLimit = 1e-8;
+  double lowerFreqLimit = 0.0;
+  double upperFreqLimit = 0.5;
+};
+
+NAFFResult analyseReal(const std::vector<double>& data, double dt, double t0, const Settings& s,
+                       const platform::DftSetup* weights = nullptr) {
+  return performNAFF(data, nullptr, dt, 0, t0, s.maxFrequencies, s.fracRMSChangeLimit, s.freqCycleLimit,
+                     s.fracFreqAccuracyLimit, s.lowerFreqLimit, s.upperFreqLimit, weights, false);
+}
+
+NAFFResult analyseComplex(const Series& series, double dt, double t0, const Settings& s,
+                          const platform::DftSetup* weights = nullptr) {
+  return performNAFF(series.re, &series.im, dt, 0, t0, s.maxFrequencies, s.fracRMSChangeLimit, s.freqCycleLimit,
+                     s.fracFreqAccuracyLimit, s.lowerFreqLimit, s.upperFreqLimit, weights, true);
+}
+
+double meanOf(const std::vector<double>& x) {
+  double sum = 0.0;
+  for (double v : x) sum += v;
+  return sum / static_cast<double>(x.size());
+}
+
+void expectConstantOnly(const NAFFResult& r, double mean) {
+  ASSERT_EQ(r.frequencies.size(), 1u);
+  ASSERT_EQ(r.amplitudes.size(), 1u);
+  ASSERT_EQ(r.phases.size(), 1u);
+  ASSERT_EQ(r.significances.size(), 1u);
+  EXPECT_EQ(r.frequencies[0], 0.0);
+  EXPECT_DOUBLE_EQ(r.amplitudes[0], mean);
+  EXPECT_EQ(r.phases[0], 0.0);
+  EXPECT_EQ(r.significances[0], 0.0);
+}
+
+// Every expected line is found (in order of amplitude), to the given accuracies.
+void expectLines(const NAFFResult& r, const std::vector<Line>& expected, double fTol, double aTol, double pTol) {
+  ASSERT_EQ(r.frequencies.size(), expected.size() + 1);
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(r.frequencies[k + 1], expected[k].frequency, fTol);
+    EXPECT_NEAR(r.amplitudes[k + 1], expected[k].amplitude, aTol);
+    EXPECT_LT(phaseDistance(r.phases[k + 1], expected[k].phase), pTol);
+    EXPECT_GE(r.significances[k + 1], 0.0);
+    EXPECT_LE(r.significances[k + 1], 1.0);
+  }
+}
+
+const std::vector<Line> kThreeLines = {
+    {0.1234567, 1.0, 0.7}, {0.2345678, 0.5, -2.1}, {0.0456789, 0.25, 2.9}};
+
+TEST(PerformNAFF, RecoversThreeRealLines) {
+  Settings s;
+  s.maxFrequencies = 3;
+  s.fracRMSChangeLimit = 0.0;
+  for (std::size_t n : {std::size_t{4096}, std::size_t{5000}}) {  // without and with padding
+    SCOPED_TRACE(n);
+    const Series series = makeSeries(kThreeLines, n, 1.0, 0.0);
+    const NAFFResult r = analyseReal(series.re, 1.0, 0.0, s);
+    expectLines(r, kThreeLines, 1e-10, 1e-8, 1e-5);
+  }
+}
+
+TEST(PerformNAFF, RecoversComplexLinesWithANegativeFrequency) {
+  const std::vector<Line> lines = {{0.1234567, 1.0, 0.7}, {-0.2345678, 0.5, -2.1}, {0.0456789, 0.25, 2.9}};
+  Settings s;
+  s.maxFrequencies = 3;
+  s.fracRMSChangeLimit = 0.0;
+  for (std::size_t n : {std::size_t{4096}, std::size_t{5000}}) {
+    SCOPED_TRACE(n);
+    const NAFFResult r = analyseComplex(makeSeries(lines, n, 1.0, 0.0), 1.0, 0.0, s);
+    expectLines(r, lines, 1e-10, 1e-8, 1e-5);
+  }
+}
+
+TEST(PerformNAFF, PhaseRefersToTheAbscissaOrigin) {
+  // A steady line analysed from different start abscissae, spacings and
+  // lengths (chunks of one long record) keeps its phase. The frequency is
+  // refined tightly so that its error, carried back over t0, stays small.
+  const Line line{0.1234, 2.0, 1.1};
+  Settings s;
+  s.maxFrequencies = 1;
+  s.fracFreqAccuracyLimit = 1e-13;
+  struct Case {
+    std::size_t n;
+    double dt;
+    double t0;
+  };
+  const Case cases[] = {{4096, 1.0, 0.0},   {4096, 1.0, 17.0}, {5000, 1.0, 333.0},
+                        {3000, 0.5, -41.5}, {3000, 2.0, 1234.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t0);
+    const NAFFResult r = analyseReal(makeSeries({line}, c.n, c.dt, c.t0).re, c.dt, c.t0, s);
+    ASSERT_EQ(r.frequencies.size(), 2u);
+    EXPECT_NEAR(r.frequencies[1], line.frequency, 1e-11);
+    EXPECT_LT(phaseDistance(r.phases[1], line.phase), 1e-6);
+  }
+}
+
+TEST(PerformNAFF, PhaseCorrectionForPaddingStaysInItsRange) {
+  // Unpadded phases lie in [-pi, pi]; padded ones, after the shift for the
+  // zeros in front, in [-pi, 2 pi).
+  Settings s;
+  s.maxFrequencies = 3;
+  s.fracRMSChangeLimit = 0.0;
+  for (std::size_t n : {std::size_t{4096}, std::size_t{5000}}) {
+    const NAFFResult r = analyseReal(makeSeries(kThreeLines, n, 1.0, 0.0).re, 1.0, 0.0, s);
+    const double upper = n == 4096 ? kPi : 2.0 * kPi;
+    for (double p : r.phases) {
+      EXPECT_GE(p, -kPi);
+      EXPECT_LE(p, upper);
+    }
+  }
+}
+
+TEST(PerformNAFF, EndsWithOnlyTheConstantTerm) {
+  const std::vector<double> sinusoid = makeSeries({{0.1, 1.0, 0.3}}, 256, 1.0, 0.0, 4.0).re;
+  Settings zeroLines;
+  zeroLines.maxFrequencies = 0;
+  Settings belowFirstBin;
+  belowFirstBin.upperFreqLimit = 0.5 / 256;
+  Settings lowerAboveNyquist;
+  lowerAboveNyquist.lowerFreqLimit = 0.6;
+  lowerAboveNyquist.upperFreqLimit = 1.0;
+
+  struct Case {
+    const char* why;
+    std::vector<double> data;
+    Settings settings;
+  };
+  std::vector<double> alternating(64);
+  for (std::size_t i = 0; i < alternating.size(); ++i) alternating[i] = (i % 2 == 0) ? 1.0 : -1.0;
+  const Case cases[] = {
+      {"no lines asked for", sinusoid, zeroLines},
+      {"constant series: nothing but zeros after the mean", std::vector<double>(100, 2.5), Settings{}},
+      {"upper limit below the first bin", sinusoid, belowFirstBin},
+      {"limits above the Nyquist frequency", sinusoid, lowerAboveNyquist},
+      // The first trial of the refinement lies above pi/dt and fails.
+      {"strongest bin at the Nyquist frequency", alternating, Settings{}},
+      {"a single sample", {7.0}, Settings{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    expectConstantOnly(analyseReal(c.data, 1.0, 0.0, c.settings), meanOf(c.data));
+  }
+}
+
+TEST(PerformNAFF, FrequencyLimitsSteerThePeakSearch) {
+  // The stronger line at 0.2, the weaker at 0.05 (cycles per sample).
+  const std::vector<double> data = makeSeries({{0.2, 1.0, 0.0}, {0.05, 0.5, 0.0}}, 1024, 1.0, 0.0).re;
+  struct Case {
+    const char* why;
+    double lower, upper;
+    double expected;
+  };
+  const Case cases[] = {
+      {"both limits open", 0.0, 0.5, 0.2},
+      {"upper limit excludes the stronger line", 0.0, 0.1, 0.05},
+      {"lower limit excludes the weaker line", 0.1, 0.5, 0.2},
+      {"lower above upper: the lower limit is ignored", 0.3, 0.1, 0.05},
+      {"a limit exactly at the stronger line's bin passes it", 0.0, 0.2, 0.2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Settings s;
+    s.maxFrequencies = 1;
+    s.lowerFreqLimit = c.lower;
+    s.upperFreqLimit = c.upper;
+    const NAFFResult r = analyseReal(data, 1.0, 0.0, s);
+    ASSERT_EQ(r.frequencies.size(), 2u);
+    EXPECT_NEAR(r.frequencies[1], c.expected, 1e-9);
+  }
+}
+
+TEST(PerformNAFF, StopRuleAndLineCount) {
+  std::vector<Line> lines = kThreeLines;
+  lines.insert(lines.end(), {{0.31, 0.1, 0.0}, {0.37, 0.05, 1.0}, {0.41, 0.02, 2.0}, {0.45, 0.01, 3.0}});
+  const std::vector<double> data = makeSeries(lines, 2048, 1.0, 0.0).re;
+  Settings s;
+  s.fracRMSChangeLimit = 0.0;  // rule off: exactly maxFrequencies lines
+  s.maxFrequencies = 5;
+  EXPECT_EQ(analyseReal(data, 1.0, 0.0, s).frequencies.size(), 6u);
+  s.maxFrequencies = 2;
+  EXPECT_EQ(analyseReal(data, 1.0, 0.0, s).frequencies.size(), 3u);
+
+  // Removing the first line takes about half the RMS, the second much less.
+  s.maxFrequencies = 30;
+  s.fracRMSChangeLimit = 0.4;
+  EXPECT_EQ(analyseReal(data, 1.0, 0.0, s).frequencies.size(), 3u);
+  s.fracRMSChangeLimit = 0.9;
+  EXPECT_EQ(analyseReal(data, 1.0, 0.0, s).frequencies.size(), 2u);
+}
+
+TEST(PerformNAFF, IgnoresNfreqs) {
+  const std::vector<double> data = makeSeries(kThreeLines, 600, 1.0, 0.0).re;
+  const NAFFResult a = performNAFF(data, nullptr, 1.0, 0, 0.0, 4, 0.0, 100, 1e-8, 0.0, 0.5);
+  const NAFFResult b = performNAFF(data, nullptr, 1.0, 987654321, 0.0, 4, 0.0, 100, 1e-8, 0.0, 0.5);
+  EXPECT_EQ(a.frequencies, b.frequencies);
+  EXPECT_EQ(a.phases, b.phases);
+}
+
+TEST(PerformNAFF, PassedSetupGivesTheSameResultAndStaysUsable) {
+  const Series series = makeSeries(kThreeLines, 1000, 1.0, 0.0);
+  const std::int64_t N = zolvec::nextDFTn(1000);
+  Settings s;
+  s.maxFrequencies = 3;
+  {
+    platform::UniqueDftSetup setup(platform::createRealDftSetup(nullptr, N, platform::DftDirection::forward));
+    ASSERT_TRUE(setup);
+    const NAFFResult own = analyseReal(series.re, 1.0, 0.0, s);
+    const NAFFResult passed1 = analyseReal(series.re, 1.0, 0.0, s, setup.get());
+    const NAFFResult passed2 = analyseReal(series.re, 1.0, 0.0, s, setup.get());
+    EXPECT_EQ(own.frequencies, passed1.frequencies);
+    EXPECT_EQ(own.amplitudes, passed1.amplitudes);
+    EXPECT_EQ(passed1.phases, passed2.phases);
+  }
+  {
+    platform::UniqueDftSetup setup(platform::createComplexDftSetup(nullptr, N, platform::DftDirection::forward));
+    ASSERT_TRUE(setup);
+    EXPECT_EQ(analyseComplex(series, 1.0, 0.0, s).frequencies,
+              analyseComplex(series, 1.0, 0.0, s, setup.get()).frequencies);
+  }
+}
+
+TEST(PerformNAFF, WithoutAnySetupOnlyTheConstantTermIsReturned) {
+  platform::setDftRefusalHook([](platform::DftKind, std::ptrdiff_t) { return true; });
+  const Series series = makeSeries(kThreeLines, 300, 1.0, 0.0, 1.5);
+  const NAFFResult real = analyseReal(series.re, 1.0, 0.0, Settings{});
+  const NAFFResult cplx = analyseComplex(series, 1.0, 0.0, Settings{});
+  platform::setDftRefusalHook({});
+  expectConstantOnly(real, meanOf(series.re));
+  expectConstantOnly(cplx, meanOf(series.re));
+}
+
+TEST(PerformNAFF, BrokenPreconditionsStop) {
+  platform::ScopedThrowingPreconditions guard;
+  const std::vector<double> data(100, 1.0);
+  const std::vector<double> shortImag(99, 1.0);
+  platform::UniqueDftSetup wrongLength(platform::createRealDftSetup(nullptr, 64, platform::DftDirection::forward));
+  platform::UniqueDftSetup wrongKind(platform::createComplexDftSetup(nullptr, 128, platform::DftDirection::forward));
+  EXPECT_THROW(performNAFF({}, nullptr, 1.0, 0, 0.0, 3, 0.0, 100, 1e-8, 0.0, 0.5), platform::PreconditionFailure);
+  EXPECT_THROW(performNAFF(data, nullptr, 1.0, 0, 0.0, 3, 0.0, 100, 1e-8, 0.0, 0.5, nullptr, true),
+               platform::PreconditionFailure);
+  EXPECT_THROW(performNAFF(data, &shortImag, 1.0, 0, 0.0, 3, 0.0, 100, 1e-8, 0.0, 0.5, nullptr, true),
+               platform::PreconditionFailure);
+  EXPECT_THROW(performNAFF(data, nullptr, 1.0, 0, 0.0, -1, 0.0, 100, 1e-8, 0.0, 0.5), platform::PreconditionFailure);
+  EXPECT_THROW(performNAFF(data, nullptr, 1.0, 0, 0.0, 3, 0.0, -1, 1e-8, 0.0, 0.5), platform::PreconditionFailure);
+  EXPECT_THROW(performNAFF(data, nullptr, 1.0, 0, 0.0, 3, 0.0, 100, 1e-8, 0.0, 0.5, wrongLength.get()),
+               platform::PreconditionFailure);
+  EXPECT_THROW(performNAFF(data, nullptr, 1.0, 0, 0.0, 3, 0.0, 100, 1e-8, 0.0, 0.5, wrongKind.get()),
+               platform::PreconditionFailure);
+}
+
+TEST(PerformNAFF, EndsOnInputThatUsedToHangOrCrash) {
+  const std::vector<double> data = makeSeries(kThreeLines, 500, 1.0, 0.0).re;
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> huge(500);
+  for (std::size_t i = 0; i < huge.size(); ++i) huge[i] = data[i] * 1e154;
+
+  struct Case {
+    const char* why;
+    std::vector<double> data;
+    double dt;
+    Settings settings;
+  };
+  Settings openUpper;
+  openUpper.upperFreqLimit = inf;
+  Settings noWidthLimit;
+  noWidthLimit.fracFreqAccuracyLimit = 0.0;
+  noWidthLimit.freqCycleLimit = 1000000000000;
+  noWidthLimit.maxFrequencies = 3;
+  Settings hugeCounts;
+  hugeCounts.maxFrequencies = std::numeric_limits<std::int64_t>::max();
+  hugeCounts.freqCycleLimit = std::numeric_limits<std::int64_t>::max();
+  Settings manyLines;
+  manyLines.maxFrequencies = 100000000000;
+  const Case cases[] = {
+      {"NaN spacing", data, nan, Settings{}},
+      {"zero spacing with an open upper limit", data, 0.0, openUpper},
+      {"values whose objective overflows", huge, 1.0, Settings{}},
+      {"no width limit and a huge cycle limit", data, 1.0, noWidthLimit},
+      {"largest line and cycle counts", data, 1.0, hugeCounts},
+      {"1e11 lines asked for", data, 1.0, manyLines},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const NAFFResult r = analyseReal(c.data, c.dt, 0.0, c.settings);
+    ASSERT_GE(r.frequencies.size(), 1u);
+    EXPECT_EQ(r.amplitudes.size(), r.frequencies.size());
+    for (std::size_t k = 1; k < r.amplitudes.size(); ++k) {
+      EXPECT_TRUE(std::isfinite(r.amplitudes[k]));
+      EXPECT_FALSE(r.significances[k] > 1.0);
+    }
+  }
+}
+
+TEST(PerformNAFF, StopsBeforeALineThatWouldCorruptTheResidual) {
+  // A complex bump whose spectrum peaks at frequency 0: with the zero bin
+  // excluded the refinement from the first bin lands next to 0, where the sine
+  // projection divides by almost nothing. That line (amplitude in the
+  // millions, more residual power than before) must not be reported.
+  const std::size_t n = 64;
+  Series bump{std::vector<double>(n), std::vector<double>(n)};
+  for (std::size_t i = 0; i < n; ++i) {
+    const double u = (static_cast<double>(i) - 32.0) / 8.0;
+    bump.re[i] = std::exp(-u * u);
+    bump.im[i] = 0.5 * bump.re[i];
+  }
+  Settings s;
+  s.maxFrequencies = 3;
+  s.fracRMSChangeLimit = 0.0;
+  s.lowerFreqLimit = 1e-9;
+  const NAFFResult r = analyseComplex(bump, 1.0, 0.0, s);
+  ASSERT_EQ(r.frequencies.size(), 3u);
+  for (std::size_t k = 1; k < r.frequencies.size(); ++k) {
+    EXPECT_LT(r.amplitudes[k], 1.0);
+    EXPECT_LE(r.significances[k], 1.0);
+    EXPECT_GT(std::fabs(r.frequencies[k]), 1e-3);
+  }
+}
+
+}  // namespace
