@@ -1,0 +1,430 @@
+#include "kestrin/Driver.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include "Auxiliary/Log.hpp"
+#include "Auxiliary/UsageColoring.hpp"
+#include "Flagwork/CommandLine.hpp"
+#include "Flagwork/NumberText.hpp"
+#include "Platform/BundleInfo.hpp"
+#include "Platform/Precondition.hpp"
+#include "Platform/TerminalStyle.hpp"
+#include "Zolvec/Ext/Fitting.hpp"
+#include "Zolvec/Statistics.hpp"
+#include "kestrin/Auxiliary/Utilities.hpp"
+#include "kestrin/Auxiliary/licenses.hpp"
+
+namespace kestrinapp {
+
+using auxiliary::logMessageType;
+using auxiliary::OrvaneLog;
+using flagwork::LongFlag;
+using flagwork::ShortFlag;
+using platform::StyledText;
+using platform::TextColor;
+using platform::TextStyle;
+
+const char* const kLongUsageText =
+    "Usage: kestrin [options] file\nfile format: tab separated columns, data must be equidistantly spaced. "
+    "Instead of file can specify '-' for stdin.";
+const char* const kShortUsageText =
+    "Usage: kestrin [options] file\nfile format: tab separated columns, data must be equidistantly spaced.";
+
+namespace {
+
+constexpr int kStatusParseError = 64;
+constexpr int kStatusInputError = 255;
+
+const char* const kTooFewPointsLine = "Analysis needs at least 2 points. Exiting.\n";
+const char* const kRoutineFailedPrefix = "could not do analysis, Taner threw error: ";
+
+std::string decimal(std::int64_t v) { return std::to_string(v); }
+std::string plain(double v) { return flagwork::doubleDescription(v); }
+
+template <class T>
+std::shared_ptr<T> both(const char* s, const char* l, std::string help) {
+  return std::make_shared<T>(ShortFlag{s}, LongFlag{l}, false, std::move(help));
+}
+template <class T>
+std::shared_ptr<T> longOnly(const char* l, std::string help) {
+  return std::make_shared<T>(LongFlag{l}, false, std::move(help));
+}
+
+// Pieces rendered one after another; styling a sequence styles each of them, so that a new colour
+// replaces an inner one and styles accumulate, as the styling facility merges them.
+struct Pieces {
+  std::vector<StyledText> items;
+  Pieces& operator+=(StyledText t) {
+    items.push_back(std::move(t));
+    return *this;
+  }
+  Pieces& operator+=(const Pieces& p) {
+    items.insert(items.end(), p.items.begin(), p.items.end());
+    return *this;
+  }
+  template <class S>
+  Pieces with(S s) const {
+    Pieces r;
+    for (const auto& t : items) r.items.push_back(t.with(s));
+    return r;
+  }
+  std::string rendered(bool colorOn) const {
+    std::string out;
+    for (const auto& t : items) out += t.rendered(colorOn);
+    return out;
+  }
+};
+
+Pieces versionPieces(const std::string& version, const std::string& build) {
+  Pieces p;
+  p += StyledText("(version ");
+  p += StyledText(version).with(TextColor::red);
+  p += StyledText(", build ");
+  p += StyledText(build).with(TextColor::red);
+  return p;
+}
+
+std::optional<std::string> bandErrorMessage(const char* which, double lower, double upper) {
+  // A band that is not a band gives no filter at all: the routine would print not-a-number values.
+  if (!std::isfinite(lower) || !std::isfinite(upper) || upper < lower) {
+    return std::string("ERROR: the ") + which + " frequency band from " + plain(lower) + " to " + plain(upper) +
+           " cannot be used: both limits must be finite numbers and the upper one must not lie below the "
+           "lower one. Aborting";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+KestrinOptions::KestrinOptions()
+    : help_option(both<flagwork::BoolOption>("h", "help", "Displays help message.")),
+      lowerFreqLimit_option(both<flagwork::DoubleOption>("l", "lowerFreqLimit",
+                                                         "Lower frequency for taner bandpass. Default: 0.0")),
+      upperFreqLimit_option(both<flagwork::DoubleOption>(
+          "u", "upperFreqLimit", "Upper frequency for taner bandpass. Default: 0.5 (NYQUIST if deltaT = 1)")),
+      lowerFreqLimit_option2(both<flagwork::DoubleOption>(
+          "l2", "lowerFreqLimit2", "Lower frequency for second taner bandpass. Default: 0.0")),
+      upperFreqLimit_option2(both<flagwork::DoubleOption>(
+          "u2", "upperFreqLimit2",
+          "Upper frequency for second taner bandpass. Default: 0.5 (NYQUIST if deltaT = 1)")),
+      rollover_option(both<flagwork::DoubleOption>("r", "rollOver", "rollOver. Default: 1e12 roll-off/octave")),
+      detrending_option(both<flagwork::IntOption>(
+          "d", "detrendingOrder",
+          "Order for polynomial detrending. 0 removes DC only. >0 removes a polynomial fit. Default: not set")),
+      filterAbscissaLower(both<flagwork::DoubleOption>(
+          "s", "filterAbscissaLower", "filter on Abscissa (x-axis) data greater or equal than value specified.")),
+      filterAbscissaUpper(both<flagwork::DoubleOption>(
+          "e", "filterAbscissaUpper", "filter on Abscissa (x-axis) data lesser or equal than value specified.")),
+      columnSeparator_option(both<flagwork::StringOption>(
+          "z", "columnSeparator",
+          "Use this as columns separtor for input file instead of default tab \\t. Default: \\t")),
+      skipHeaderLines_option(both<flagwork::IntOption>(
+          "k", "skipHeaderLines", "Specify number of (header)lines to be skipped. Default: 0")),
+      abscissa_option(both<flagwork::IntOption>(
+          "a", "abscissaColumn", "Specify column number for abscissa (time or depth). Default: 1")),
+      ordinate_option(
+          both<flagwork::IntOption>("o", "ordinateColumn", "Specify column number for ordinate (data). Default: 2")),
+      deltat_option(
+          both<flagwork::DoubleOption>("t", "deltat", "Specify time/depth offset between data. Default: 1.0")),
+      t0_option(both<flagwork::DoubleOption>("O", "timeOrigin", "Specify time/depth origin. Default: first time")),
+      ems_option(longOnly<flagwork::BoolOption>(
+          "time_scaling", "Specify if time column is in negative days, and convert to kyr. Default: false")),
+      decimate_option(both<flagwork::IntOption>(
+          "n", "decimate", "Specify decimation of input data. Default: 1 (take every value)")),
+      version_option(longOnly<flagwork::BoolOption>("version", "Shows current version and build of this software")),
+      verbosity(both<flagwork::CounterOption>(
+          "v", "verbose", "Print verbose messages. Specify multiple times to increase verbosity.")),
+      display_references(longOnly<flagwork::BoolOption>("references", "Shows references to papers and sources.")),
+      display_licenses(
+          longOnly<flagwork::BoolOption>("licenses", "Shows licenses of code components used in this software.")) {}
+
+std::vector<std::shared_ptr<flagwork::Option>> KestrinOptions::all() const {
+  return {help_option,        lowerFreqLimit_option,  upperFreqLimit_option, lowerFreqLimit_option2,
+          upperFreqLimit_option2, rollover_option,    detrending_option,     filterAbscissaLower,
+          filterAbscissaUpper, columnSeparator_option, skipHeaderLines_option, abscissa_option,
+          ordinate_option,    deltat_option,          t0_option,             ems_option,
+          decimate_option,    version_option,         verbosity,             display_references,
+          display_licenses};
+}
+
+std::string bannerText(const std::string& version, const std::string& build, bool colorOn) {
+  Pieces p;
+  p += StyledText("# Welcome to kestrin Analysis").with(TextColor::green).with(TextStyle::bold);
+  p += versionPieces(version, build);
+  p += StyledText(").");
+  return p.with(TextColor::blue).with(TextStyle::bold).rendered(colorOn) + " " + kMakersNotice;
+}
+
+std::string versionLine(const std::string& version, const std::string& build, bool colorOn) {
+  Pieces p;
+  p += StyledText("kestrin ");
+  p += versionPieces(version, build);
+  p += StyledText(") " + std::string(kMakersNotice) + ".");
+  return p.rendered(colorOn);
+}
+
+Settings settingsFromOptions(const KestrinOptions& o) {
+  Settings s;
+  s.lowerFreqLimit = o.lowerFreqLimit_option->value().value_or(klowerFreqLimit);
+  s.upperFreqLimit = o.upperFreqLimit_option->value().value_or(kupperFreqLimit);
+  s.lowerFreqLimit2 = o.lowerFreqLimit_option2->value();
+  s.upperFreqLimit2 = o.upperFreqLimit_option2->value();
+  s.rollover = o.rollover_option->value().value_or(krollOver);
+  s.detrendOrder = o.detrending_option->value();
+  s.decimate = o.decimate_option->value().value_or(kDecimate);
+  s.columnSeparator = o.columnSeparator_option->value().value_or(kcolumnSeparator);
+  s.skipHeaderLines = o.skipHeaderLines_option->value().value_or(kskipHeaderLines);
+  s.abscissaColumnNumber = o.abscissa_option->value().value_or(kabscissaColumn);
+  s.ordinateColumnNumber = o.ordinate_option->value().value_or(kordinateColumn);
+  s.deltaT = o.deltat_option->value().value_or(kdeltaT);
+  s.timeScaling = o.ems_option->value();
+  s.filterAbscissaLower = o.filterAbscissaLower->value();
+  s.filterAbscissaUpper = o.filterAbscissaUpper->value();
+  s.verbosity = o.verbosity->value();
+  return s;
+}
+
+std::optional<std::string> columnClashMessage(const Settings& s) {
+  if (s.abscissaColumnNumber == s.ordinateColumnNumber) {
+    return "ERROR: Specified abscissa(" + decimal(s.abscissaColumnNumber) + ", ordinate(" +
+           decimal(s.ordinateColumnNumber) + " columns cannot be the same ";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> settingsErrorMessage(const Settings& s) {
+  constexpr std::int64_t kSmallest = std::numeric_limits<std::int64_t>::min();
+  const std::pair<const char*, std::int64_t> columns[] = {{"abscissa", s.abscissaColumnNumber},
+                                                          {"ordinate", s.ordinateColumnNumber}};
+  for (const auto& [name, number] : columns) {
+    // Every other number below 1 is reported with the input line it cannot be found in.
+    if (number == kSmallest) {
+      return std::string("ERROR: the ") + name + " column number " + decimal(number) + " is out of range. Aborting";
+    }
+  }
+  if (s.detrendOrder && *s.detrendOrder < 0) {
+    return "ERROR: the detrending order must be 0 or more (given " + decimal(*s.detrendOrder) + "). Aborting";
+  }
+  if (auto bad = bandErrorMessage("first", s.lowerFreqLimit, s.upperFreqLimit)) return bad;
+  if (s.lowerFreqLimit2 && s.upperFreqLimit2) {
+    if (auto bad = bandErrorMessage("second", *s.lowerFreqLimit2, *s.upperFreqLimit2)) return bad;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> deltaTErrorMessage(double deltaT) {
+  if (!std::isfinite(deltaT) || !(deltaT > 0.0)) {
+    return "ERROR: the sample spacing deltaT must be a finite number above 0 (it is " + plain(deltaT) +
+           " after the decimation). Aborting";
+  }
+  return std::nullopt;
+}
+
+orvane::InputSettings inputSettings(const Settings& s) {
+  orvane::InputSettings in;
+  in.skipHeaderLines = s.skipHeaderLines;
+  in.decimate = s.decimate;
+  in.deltaT = s.deltaT;
+  in.columnSeparator = s.columnSeparator;
+  // settingsErrorMessage() has refused the one number whose index cannot be formed.
+  in.abscissaColumn = s.abscissaColumnNumber - 1;
+  in.ordinateColumn = s.ordinateColumnNumber - 1;
+  in.complex = false;
+  in.originalLine = orvane::OriginalLineForm::quotedFields;
+  in.negativeDaysToKiloyears = s.timeScaling;
+  in.zeroAbscissaAsPositive = true;
+  return in;
+}
+
+Series sortedByAbscissa(const std::vector<double>& time, const std::vector<double>& data) {
+  ZV_PRECONDITION(time.size() == data.size());
+  std::vector<std::pair<double, double>> record;
+  record.reserve(time.size());
+  for (std::size_t i = 0; i < time.size(); ++i) record.emplace_back(time[i], data[i]);
+  // A plain "<" on abscissas is no strict weak order once a NaN is present (it is neither before
+  // nor after anything), and the sort may then run outside the array. NaN goes last instead.
+  std::sort(record.begin(), record.end(), [](const auto& a, const auto& b) {
+    return a.first < b.first || (!std::isnan(a.first) && std::isnan(b.first));
+  });
+  auto [sortedtime, sorteddata] = unzip(record);
+  return Series{std::move(sortedtime), std::move(sorteddata)};
+}
+
+WindowChoice chooseWindow(const std::vector<double>& sortedTime, std::optional<double> lower,
+                          std::optional<double> upper) {
+  WindowChoice w;
+  w.filterLower = lower ? *lower : zolvec::min(sortedTime);
+  w.filterUpper = upper ? *upper : zolvec::max(sortedTime);
+  const auto n = static_cast<std::int64_t>(sortedTime.size());
+  w.lowerIndex = 0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (sortedTime[static_cast<std::size_t>(i)] >= w.filterLower) {
+      w.lowerIndex = i;
+      break;
+    }
+  }
+  w.upperIndex = n - 1;
+  for (std::int64_t i = n - 1; i >= 0; --i) {
+    if (sortedTime[static_cast<std::size_t>(i)] <= w.filterUpper) {
+      w.upperIndex = i;
+      break;
+    }
+  }
+  return w;
+}
+
+std::string coefficientsText(const std::vector<double>& coefficients) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < coefficients.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += plain(coefficients[i]);
+  }
+  return out + "]";
+}
+
+std::string errorText(const zolvec::ZolvecError& error) {
+  return "Error Domain=" + error.domain + " Code=" + std::to_string(error.code) + " \"" + error.description + "\"";
+}
+
+int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& out) {
+  const std::string version = platform::mainBundleString("CFBundleShortVersionString");
+  const std::string version2 = platform::mainBundleString("CFBundleVersion");
+  OrvaneLog(bannerText(version, version2, platform::colorOutputEnabled()), logMessageType::standard, 0);
+
+  flagwork::CommandLine cli(arguments);
+  auxiliary::installUsageColoring(cli);
+  KestrinOptions o;
+  cli.addOptions(o.all());
+  if (cli.parse(false)) {
+    cli.printCustomUsage(kLongUsageText);
+    return kStatusParseError;
+  }
+  const std::vector<std::string> fileNames = cli.unparsedArguments();
+
+  const bool colorOn = platform::colorOutputEnabled();
+  if (o.help_option->value()) {
+    cli.printCustomUsage(kLongUsageText);
+    return 0;
+  }
+  if (o.version_option->value()) {
+    out(versionLine(version, version2, colorOn) + "\n");
+    return 0;
+  }
+  if (o.display_licenses->value()) {
+    out(StyledText("kestrin Licenses:").with(TextStyle::bold).rendered(colorOn) + "\n");
+    out(StyledText(licenses()).with(TextColor::blue).rendered(colorOn) + "\n");
+    return 0;
+  }
+  if (o.display_references->value()) {
+    out(StyledText("kestrin Notes and References:").with(TextStyle::bold).rendered(colorOn) + "\n");
+    out(StyledText(references()).with(TextColor::blue).rendered(colorOn) + "\n");
+    return 0;
+  }
+
+  const Settings s = settingsFromOptions(o);
+  const auto v = s.verbosity;
+  if (auto clash = columnClashMessage(s)) {
+    OrvaneLog(*clash, logMessageType::error, v);
+    return kStatusInputError;
+  }
+  if (fileNames.size() != 1) {
+    OrvaneLog("Please provide exactly one file name argument", logMessageType::error, v);
+    cli.printCustomUsage(kShortUsageText);
+    return kStatusInputError;
+  }
+  if (auto bad = settingsErrorMessage(s)) {
+    OrvaneLog(*bad, logMessageType::error, v);
+    return kStatusInputError;
+  }
+
+  // Input.
+  orvane::SeriesReadResult read = orvane::readSeries(fileNames[0], inputSettings(s));
+  for (const std::string& note : read.infoMessages) OrvaneLog(note, logMessageType::info, v);
+  if (read.error) {
+    OrvaneLog(*read.error, logMessageType::error, v);
+    return kStatusInputError;
+  }
+  const double deltaT = read.deltaT;
+  if (auto bad = deltaTErrorMessage(deltaT)) {
+    OrvaneLog(*bad, logMessageType::error, v);
+    return kStatusInputError;
+  }
+
+  // Sort, then the abscissa window.
+  Series sorted = sortedByAbscissa(read.time, read.data);
+  read = {};
+  const WindowChoice w = chooseWindow(sorted.time, s.filterAbscissaLower, s.filterAbscissaUpper);
+  OrvaneLog("filter lower,upper = " + plain(w.filterLower) + ", " + plain(w.filterUpper) + ", " +
+                decimal(w.lowerIndex) + ", " + decimal(w.upperIndex),
+            logMessageType::info, v);
+  if (w.empty()) {
+    out(kTooFewPointsLine);
+    return 0;
+  }
+  const auto from = static_cast<std::ptrdiff_t>(w.lowerIndex);
+  const auto to = static_cast<std::ptrdiff_t>(w.upperIndex) + 1;
+  const std::vector<double> time(sorted.time.begin() + from, sorted.time.begin() + to);
+  std::vector<double> data(sorted.data.begin() + from, sorted.data.begin() + to);
+  sorted = {};
+
+  // Detrending. A window too short for the fit ends in the too-few-points stop when it holds
+  // fewer than two samples anyway; otherwise a fit that cannot be made is an input error.
+  if (s.detrendOrder) {
+    const std::int64_t order = *s.detrendOrder;
+    const auto points = static_cast<std::ptrdiff_t>(data.size());
+    std::optional<zolvec::Detrended> fit;
+    if (zolvec::canFitPolynomial(points, order)) fit = zolvec::detrend(std::span<const double>(data), order);
+    if (!fit) {
+      if (data.size() < 2) {
+        out(kTooFewPointsLine);
+        return 0;
+      }
+      const std::string why = zolvec::canFitPolynomial(points, order) ? " has no finite solution"
+                                                                       : " needs at least order + 1 points";
+      OrvaneLog("ERROR: the polynomial fit of order " + decimal(order) + " to " + decimal(points) + " points" +
+                    why + ". Aborting",
+                logMessageType::error, v);
+      return kStatusInputError;
+    }
+    OrvaneLog("Detrending coefficients order (high to low) " + decimal(order) + " : " +
+                  coefficientsText(fit->coefficients),
+              logMessageType::info, v);
+    data = std::move(fit->detrended);
+  }
+  if (data.size() < 2) {
+    out(kTooFewPointsLine);
+    return 0;
+  }
+
+  // Envelope passes.
+  zolvec::KestrinOutcome outcome =
+      zolvec::kestrin(data, deltaT, s.lowerFreqLimit, s.upperFreqLimit, s.rollover, true, false);
+  if (const auto* err = std::get_if<zolvec::ZolvecError>(&outcome)) {
+    out(kRoutineFailedPrefix + errorText(*err) + "\n");
+    return 0;
+  }
+  if (s.lowerFreqLimit2 && s.upperFreqLimit2) {
+    OrvaneLog("performing second filter on output of first.", logMessageType::info, v);
+    const std::vector<double> envelope = std::move(std::get<zolvec::KestrinResult>(outcome).hilbAmp);
+    outcome = zolvec::kestrin(envelope, deltaT, *s.lowerFreqLimit2, *s.upperFreqLimit2, s.rollover, true, false);
+    if (const auto* err = std::get_if<zolvec::ZolvecError>(&outcome)) {
+      out(kRoutineFailedPrefix + errorText(*err) + "\n");
+      return 0;
+    }
+  }
+  const auto& r = std::get<zolvec::KestrinResult>(outcome);
+  writeTable(TableColumns{time, data, r.filteredData, r.hilbAmp, r.instPhase, r.instFreq, r.unwrapped}, colorOn,
+             out);
+  return 0;
+}
+
+int runKestrin(int argc, const char* const* argv) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  return runKestrin(arguments, [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
+}
+
+}  // namespace kestrinapp
