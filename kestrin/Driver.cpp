@@ -91,7 +91,8 @@ Pieces versionPieces(const std::string& version, const std::string& build) {
 std::optional<std::string> bandErrorMessage(const char* which, double lower, double upper) {
   // A band that is not a band gives no filter at all: the routine would print not-a-number values.
   if (!std::isfinite(lower) || !std::isfinite(upper) || upper < lower) {
-    return std::string("ERROR: the ") + which + " frequency band from " + plain(lower) + " to " + plain(upper) +
+    return std::string("ERROR: the ") + which + " frequency band from " + plain(lower) + " to " +
+           plain(upper) +
            " cannot be used: both limits must be finite numbers and the upper one must not lie below the "
            "lower one. Aborting";
   }
@@ -111,14 +112,17 @@ KestrinOptions::KestrinOptions()
       upperFreqLimit_option2(both<flagwork::DoubleOption>(
           "u2", "upperFreqLimit2",
           "Upper frequency for second taner bandpass. Default: 0.5 (NYQUIST if deltaT = 1)")),
-      rollover_option(both<flagwork::DoubleOption>("r", "rollOver", "rollOver. Default: 1e12 roll-off/octave")),
-      detrending_option(both<flagwork::IntOption>(
-          "d", "detrendingOrder",
-          "Order for polynomial detrending. 0 removes DC only. >0 removes a polynomial fit. Default: not set")),
+      rollover_option(
+          both<flagwork::DoubleOption>("r", "rollOver", "rollOver. Default: 1e12 roll-off/octave")),
+      detrending_option(both<flagwork::IntOption>("d", "detrendingOrder",
+                                                  "Order for polynomial detrending. 0 removes DC only. >0 "
+                                                  "removes a polynomial fit. Default: not set")),
       filterAbscissaLower(both<flagwork::DoubleOption>(
-          "s", "filterAbscissaLower", "filter on Abscissa (x-axis) data greater or equal than value specified.")),
+          "s", "filterAbscissaLower",
+          "filter on Abscissa (x-axis) data greater or equal than value specified.")),
       filterAbscissaUpper(both<flagwork::DoubleOption>(
-          "e", "filterAbscissaUpper", "filter on Abscissa (x-axis) data lesser or equal than value specified.")),
+          "e", "filterAbscissaUpper",
+          "filter on Abscissa (x-axis) data lesser or equal than value specified.")),
       columnSeparator_option(both<flagwork::StringOption>(
           "z", "columnSeparator",
           "Use this as columns separtor for input file instead of default tab \\t. Default: \\t")),
@@ -126,28 +130,46 @@ KestrinOptions::KestrinOptions()
           "k", "skipHeaderLines", "Specify number of (header)lines to be skipped. Default: 0")),
       abscissa_option(both<flagwork::IntOption>(
           "a", "abscissaColumn", "Specify column number for abscissa (time or depth). Default: 1")),
-      ordinate_option(
-          both<flagwork::IntOption>("o", "ordinateColumn", "Specify column number for ordinate (data). Default: 2")),
-      deltat_option(
-          both<flagwork::DoubleOption>("t", "deltat", "Specify time/depth offset between data. Default: 1.0")),
-      t0_option(both<flagwork::DoubleOption>("O", "timeOrigin", "Specify time/depth origin. Default: first time")),
+      ordinate_option(both<flagwork::IntOption>("o", "ordinateColumn",
+                                                "Specify column number for ordinate (data). Default: 2")),
+      deltat_option(both<flagwork::DoubleOption>("t", "deltat",
+                                                 "Specify time/depth offset between data. Default: 1.0")),
+      t0_option(
+          both<flagwork::DoubleOption>("O", "timeOrigin", "Specify time/depth origin. Default: first time")),
       ems_option(longOnly<flagwork::BoolOption>(
           "time_scaling", "Specify if time column is in negative days, and convert to kyr. Default: false")),
       decimate_option(both<flagwork::IntOption>(
           "n", "decimate", "Specify decimation of input data. Default: 1 (take every value)")),
-      version_option(longOnly<flagwork::BoolOption>("version", "Shows current version and build of this software")),
+      version_option(
+          longOnly<flagwork::BoolOption>("version", "Shows current version and build of this software")),
       verbosity(both<flagwork::CounterOption>(
           "v", "verbose", "Print verbose messages. Specify multiple times to increase verbosity.")),
-      display_references(longOnly<flagwork::BoolOption>("references", "Shows references to papers and sources.")),
-      display_licenses(
-          longOnly<flagwork::BoolOption>("licenses", "Shows licenses of code components used in this software.")) {}
+      display_references(
+          longOnly<flagwork::BoolOption>("references", "Shows references to papers and sources.")),
+      display_licenses(longOnly<flagwork::BoolOption>(
+          "licenses", "Shows licenses of code components used in this software.")) {}
 
 std::vector<std::shared_ptr<flagwork::Option>> KestrinOptions::all() const {
-  return {help_option,        lowerFreqLimit_option,  upperFreqLimit_option, lowerFreqLimit_option2,
-          upperFreqLimit_option2, rollover_option,    detrending_option,     filterAbscissaLower,
-          filterAbscissaUpper, columnSeparator_option, skipHeaderLines_option, abscissa_option,
-          ordinate_option,    deltat_option,          t0_option,             ems_option,
-          decimate_option,    version_option,         verbosity,             display_references,
+  return {help_option,
+          lowerFreqLimit_option,
+          upperFreqLimit_option,
+          lowerFreqLimit_option2,
+          upperFreqLimit_option2,
+          rollover_option,
+          detrending_option,
+          filterAbscissaLower,
+          filterAbscissaUpper,
+          columnSeparator_option,
+          skipHeaderLines_option,
+          abscissa_option,
+          ordinate_option,
+          deltat_option,
+          t0_option,
+          ems_option,
+          decimate_option,
+          version_option,
+          verbosity,
+          display_references,
           display_licenses};
 }
 
@@ -203,7 +225,8 @@ std::optional<std::string> settingsErrorMessage(const Settings& s) {
   for (const auto& [name, number] : columns) {
     // Every other number below 1 is reported with the input line it cannot be found in.
     if (number == kSmallest) {
-      return std::string("ERROR: the ") + name + " column number " + decimal(number) + " is out of range. Aborting";
+      return std::string("ERROR: the ") + name + " column number " + decimal(number) +
+             " is out of range. Aborting";
     }
   }
   if (s.detrendOrder && *s.detrendOrder < 0) {
@@ -287,7 +310,8 @@ std::string coefficientsText(const std::vector<double>& coefficients) {
 }
 
 std::string errorText(const zolvec::ZolvecError& error) {
-  return "Error Domain=" + error.domain + " Code=" + std::to_string(error.code) + " \"" + error.description + "\"";
+  return "Error Domain=" + error.domain + " Code=" + std::to_string(error.code) + " \"" + error.description +
+         "\"";
 }
 
 int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& out) {
@@ -384,9 +408,9 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
         return 0;
       }
       const std::string why = zolvec::canFitPolynomial(points, order) ? " has no finite solution"
-                                                                       : " needs at least order + 1 points";
-      OrvaneLog("ERROR: the polynomial fit of order " + decimal(order) + " to " + decimal(points) + " points" +
-                    why + ". Aborting",
+                                                                      : " needs at least order + 1 points";
+      OrvaneLog("ERROR: the polynomial fit of order " + decimal(order) + " to " + decimal(points) +
+                    " points" + why + ". Aborting",
                 logMessageType::error, v);
       return kStatusInputError;
     }
@@ -410,21 +434,23 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
   if (s.lowerFreqLimit2 && s.upperFreqLimit2) {
     OrvaneLog("performing second filter on output of first.", logMessageType::info, v);
     const std::vector<double> envelope = std::move(std::get<zolvec::KestrinResult>(outcome).hilbAmp);
-    outcome = zolvec::kestrin(envelope, deltaT, *s.lowerFreqLimit2, *s.upperFreqLimit2, s.rollover, true, false);
+    outcome =
+        zolvec::kestrin(envelope, deltaT, *s.lowerFreqLimit2, *s.upperFreqLimit2, s.rollover, true, false);
     if (const auto* err = std::get_if<zolvec::ZolvecError>(&outcome)) {
       out(kRoutineFailedPrefix + errorText(*err) + "\n");
       return 0;
     }
   }
   const auto& r = std::get<zolvec::KestrinResult>(outcome);
-  writeTable(TableColumns{time, data, r.filteredData, r.hilbAmp, r.instPhase, r.instFreq, r.unwrapped}, colorOn,
-             out);
+  writeTable(TableColumns{time, data, r.filteredData, r.hilbAmp, r.instPhase, r.instFreq, r.unwrapped},
+             colorOn, out);
   return 0;
 }
 
 int runKestrin(int argc, const char* const* argv) {
   std::vector<std::string> arguments(argv, argv + argc);
-  return runKestrin(arguments, [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
+  return runKestrin(arguments,
+                    [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
 }
 
 }  // namespace kestrinapp

@@ -57,8 +57,8 @@ void appendTableRow(std::string& out, const TableColumns& columns, std::size_t i
 
 void writeTable(const TableColumns& columns, bool colorOn, const OutputFunction& out) {
   const std::size_t n = columns.time.size();
-  for (const auto& column : {columns.x, columns.filt, columns.amp, columns.instPhase, columns.instFreq,
-                             columns.unwrapped}) {
+  for (const auto& column :
+       {columns.x, columns.filt, columns.amp, columns.instPhase, columns.instFreq, columns.unwrapped}) {
     ZV_PRECONDITION(column.size() >= n);
   }
   out(tableHeaderLine(colorOn));

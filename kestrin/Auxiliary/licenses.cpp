@@ -34,8 +34,9 @@ const std::string& licenses() {
       "   (https://www.gnu.org/licenses/gpl-3.0.html).\n"
       "   License: GNU General Public License, version 3 or (at your option) any later version.\n"
       "\n" +
-      block("1) FFTW 3: GNU General Public License, version 2 or later", auxiliary::fftwLicenseText()) + "\n\n" +
-      block("2) Reference BLAS and LAPACK: modified BSD license", auxiliary::lapackLicenseText()) + "\n\n" +
+      block("1) FFTW 3: GNU General Public License, version 2 or later", auxiliary::fftwLicenseText()) +
+      "\n\n" + block("2) Reference BLAS and LAPACK: modified BSD license", auxiliary::lapackLicenseText()) +
+      "\n\n" +
       block("4) kestrin: GNU General Public License, version 3 or later",
             std::string("Copyright (c) 2024 the kestrin developers\n"
                         "\n"
@@ -51,8 +52,10 @@ const std::string& licenses() {
 
 const std::string& references() {
   static const std::string text =
-      "kestrin implements the Taner bandpass filter, applied in the frequency domain, and the envelope attributes.\n"
-      "M. T. Taner, \"Attributes Revisited\", Technical Publication, Rock Solid Images, Houston, Texas (2003), "
+      "kestrin implements the Taner bandpass filter, applied in the frequency domain, and the envelope "
+      "attributes.\n"
+      "M. T. Taner, \"Attributes Revisited\", Technical Publication, Rock Solid Images, Houston, Texas "
+      "(2003), "
       "http://www.rocksolidimages.com";
   return text;
 }
