@@ -47,15 +47,17 @@ void runNAFF(benchmark::State& state, bool complex) {
   const Series s = quasiPeriodic(n);
   std::int64_t lines = 0;
   for (auto _ : state) {
-    naff::NAFFResult r = naff::performNAFF(s.re, complex ? &s.im : nullptr, 1.0, 0, 0.0, 30, 0.0, 100, 1e-8, 0.0,
-                                           0.5, nullptr, complex);
+    naff::NAFFResult r = naff::performNAFF(s.re, complex ? &s.im : nullptr, 1.0, 0, 0.0, 30, 0.0, 100, 1e-8,
+                                           0.0, 0.5, nullptr, complex);
     benchmark::DoNotOptimize(r.frequencies.data());
     lines += static_cast<std::int64_t>(r.frequencies.size()) - 1;
   }
-  state.counters["lines"] = benchmark::Counter(static_cast<double>(lines) / static_cast<double>(state.iterations()));
-  state.counters["s_per_line"] =
-      benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  if (lines != 30 * static_cast<std::int64_t>(state.iterations())) state.SkipWithError("fewer than 30 lines found");
+  state.counters["lines"] =
+      benchmark::Counter(static_cast<double>(lines) / static_cast<double>(state.iterations()));
+  state.counters["s_per_line"] = benchmark::Counter(
+      static_cast<double>(lines), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  if (lines != 30 * static_cast<std::int64_t>(state.iterations()))
+    state.SkipWithError("fewer than 30 lines found");
 }
 
 void BM_performNAFF_real(benchmark::State& state) { runNAFF(state, false); }

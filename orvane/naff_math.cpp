@@ -55,7 +55,8 @@ double NAFFFunc2(const std::vector<double>& NAFFData, const std::vector<double>&
   const auto [s, c] = zolvec::sincos(sampleTimes(n, omega, NAFFdt));
   // Only the first n imaginary values take part; the engine passes equal lengths.
   Vec trimmed;
-  if (NAFFCplxData.size() > n) trimmed.assign(NAFFCplxData.begin(), NAFFCplxData.begin() + static_cast<std::ptrdiff_t>(n));
+  if (NAFFCplxData.size() > n)
+    trimmed.assign(NAFFCplxData.begin(), NAFFCplxData.begin() + static_cast<std::ptrdiff_t>(n));
   const Vec& im = NAFFCplxData.size() > n ? trimmed : NAFFCplxData;
   const double imCos = zolvec::sum(zolvec::mul(im, c));
   const double reSin = zolvec::sum(zolvec::mul(NAFFData, s));
@@ -91,8 +92,8 @@ PhaseAndAmplitude CalculatePhaseAndAmplitudeFromFreq(const std::vector<double>& 
 PhaseAndAmplitudeCplx CalculatePhaseAndAmplitudeFromFreqCplx(const std::vector<double>& hanning,
                                                              const std::vector<double>& real,
                                                              const std::vector<double>& imag,
-                                                             std::int64_t nPoints, double dt, double frequency,
-                                                             double t0) {
+                                                             std::int64_t nPoints, double dt,
+                                                             double frequency, double t0) {
   ZV_PRECONDITION(nPoints >= 0);
   const auto n = static_cast<std::size_t>(nPoints);
   ZV_PRECONDITION(hanning.size() == n && real.size() == n && imag.size() == n);
@@ -106,8 +107,10 @@ PhaseAndAmplitudeCplx CalculatePhaseAndAmplitudeFromFreqCplx(const std::vector<d
   const double B2 = zolvec::sum(zolvec::mul(s, imag)) / S;
 
   PhaseAndAmplitudeCplx r;
-  r.newReal = zolvec::sub(real, zolvec::mul(hanning, zolvec::add(zolvec::vsmul(c, A1), zolvec::vsmul(s, B1))));
-  r.newImag = zolvec::sub(imag, zolvec::mul(hanning, zolvec::add(zolvec::vsmul(c, A2), zolvec::vsmul(s, B2))));
+  r.newReal =
+      zolvec::sub(real, zolvec::mul(hanning, zolvec::add(zolvec::vsmul(c, A1), zolvec::vsmul(s, B1))));
+  r.newImag =
+      zolvec::sub(imag, zolvec::mul(hanning, zolvec::add(zolvec::vsmul(c, A2), zolvec::vsmul(s, B2))));
   const double before = zolvec::svesq(real) + zolvec::svesq(imag);
   r.significance = before > 0.0 ? (zolvec::svesq(r.newReal) + zolvec::svesq(r.newImag)) / before : -1.0;
   r.amplitude = std::sqrt(0.5 * (A1 * A1 + B1 * B1 + A2 * A2 + B2 * B2));
@@ -249,7 +252,9 @@ NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double
   const double step = kTwoPi * df;
   const double dxLimit = (kPi / dt) * fracFreqAccuracyLimit;
 
-  auto objective = [&](double omega) { return complex ? NAFFFunc2(x, y, dt, omega) : NAFFFunc(x, dt, omega); };
+  auto objective = [&](double omega) {
+    return complex ? NAFFFunc2(x, y, dt, omega) : NAFFFunc(x, dt, omega);
+  };
 
   double previousRms = rms0;
   std::int64_t k = 0;
@@ -259,7 +264,8 @@ NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double
     double best = 0.0;
     std::int64_t bi = 0;
     for (std::int64_t i = 0; i < bins; ++i) {
-      const double f = (complex && i > N / 2) ? -(static_cast<double>(N - i) * df) : static_cast<double>(i) * df;
+      const double f =
+          (complex && i > N / 2) ? -(static_cast<double>(N - i) * df) : static_cast<double>(i) * df;
       const double p = power[static_cast<std::size_t>(i)];
       if (!(p > best)) continue;
       const double af = std::fabs(f);
@@ -270,8 +276,8 @@ NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double
     }
     if (bi == 0) break;
 
-    const double fPeak = (complex && bi > N / 2) ? -(static_cast<double>(N - bi) * df)
-                                                 : static_cast<double>(bi) * df;
+    const double fPeak =
+        (complex && bi > N / 2) ? -(static_cast<double>(N - bi) * df) : static_cast<double>(bi) * df;
     const double omega0 = (fPeak * kPi) * 2.0;
     const parabolicOptResult first = OneDParabolicOptimization(omega0, step, xLower, xUpper, objective,
                                                                freqCycleLimit, dxLimit, 0.0, true);

@@ -60,8 +60,8 @@ PhaseAndAmplitude CalculatePhaseAndAmplitudeFromFreq(const std::vector<double>& 
 PhaseAndAmplitudeCplx CalculatePhaseAndAmplitudeFromFreqCplx(const std::vector<double>& hanning,
                                                              const std::vector<double>& real,
                                                              const std::vector<double>& imag,
-                                                             std::int64_t nPoints, double dt, double frequency,
-                                                             double t0);
+                                                             std::int64_t nPoints, double dt,
+                                                             double frequency, double t0);
 
 // The n-point Hann window (n >= 0).
 std::vector<double> hanning(std::int64_t points);
@@ -91,7 +91,7 @@ std::vector<double> cplxfftmagnopad(const std::vector<double>& real, const std::
 // Element 0 is the constant term (frequency 0, amplitude the mean of the data,
 // phase 0, significance 0); the lines follow in the order found.
 struct NAFFResult {
-  std::vector<double> frequencies;    // cycles per abscissa unit; negative below zero for complex series
+  std::vector<double> frequencies;  // cycles per abscissa unit; negative below zero for complex series
   std::vector<double> amplitudes;
   std::vector<double> phases;         // radians
   std::vector<double> significances;  // residual power fraction left by the line; -1 on an all-zero residual
@@ -113,6 +113,7 @@ struct NAFFResult {
 NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double>* cplxData, double dt,
                        std::int64_t nfreqs, double t0, std::int64_t maxFrequencies, double fracRMSChangeLimit,
                        std::int64_t freqCycleLimit, double fracFreqAccuracyLimit, double lowerFreqLimit,
-                       double upperFreqLimit, const platform::DftSetup* weights = nullptr, bool complex = false);
+                       double upperFreqLimit, const platform::DftSetup* weights = nullptr,
+                       bool complex = false);
 
 }  // namespace naff

@@ -152,7 +152,7 @@ parabolicOptResult OneDParabolicOptimization(double xGuess, double dx, double xL
   double w = right.x - left.x;
   if (w < kOptEps || w < dxLimit || detail::maxOrNaN(left.y, right.y) - centre.y < tolerance) return best();
 
-  for (std::int64_t c = 1;; ) {
+  for (std::int64_t c = 1;;) {
     const detail::Point before[3] = {left, centre, right};
     bool done = false;
 

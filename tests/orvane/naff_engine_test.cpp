@@ -69,8 +69,9 @@ NAFFResult analyseReal(const std::vector<double>& data, double dt, double t0, co
 
 NAFFResult analyseComplex(const Series& series, double dt, double t0, const Settings& s,
                           const platform::DftSetup* weights = nullptr) {
-  return performNAFF(series.re, &series.im, dt, 0, t0, s.maxFrequencies, s.fracRMSChangeLimit, s.freqCycleLimit,
-                     s.fracFreqAccuracyLimit, s.lowerFreqLimit, s.upperFreqLimit, weights, true);
+  return performNAFF(series.re, &series.im, dt, 0, t0, s.maxFrequencies, s.fracRMSChangeLimit,
+                     s.freqCycleLimit, s.fracFreqAccuracyLimit, s.lowerFreqLimit, s.upperFreqLimit, weights,
+                     true);
 }
 
 double meanOf(const std::vector<double>& x) {
@@ -91,7 +92,8 @@ void expectConstantOnly(const NAFFResult& r, double mean) {
 }
 
 // Every expected line is found (in order of amplitude), to the given accuracies.
-void expectLines(const NAFFResult& r, const std::vector<Line>& expected, double fTol, double aTol, double pTol) {
+void expectLines(const NAFFResult& r, const std::vector<Line>& expected, double fTol, double aTol,
+                 double pTol) {
   ASSERT_EQ(r.frequencies.size(), expected.size() + 1);
   for (std::size_t k = 0; k < expected.size(); ++k) {
     SCOPED_TRACE(k);
@@ -103,8 +105,7 @@ void expectLines(const NAFFResult& r, const std::vector<Line>& expected, double 
   }
 }
 
-const std::vector<Line> kThreeLines = {
-    {0.1234567, 1.0, 0.7}, {0.2345678, 0.5, -2.1}, {0.0456789, 0.25, 2.9}};
+const std::vector<Line> kThreeLines = {{0.1234567, 1.0, 0.7}, {0.2345678, 0.5, -2.1}, {0.0456789, 0.25, 2.9}};
 
 TEST(PerformNAFF, RecoversThreeRealLines) {
   Settings s;
@@ -143,8 +144,8 @@ TEST(PerformNAFF, PhaseRefersToTheAbscissaOrigin) {
     double dt;
     double t0;
   };
-  const Case cases[] = {{4096, 1.0, 0.0},   {4096, 1.0, 17.0}, {5000, 1.0, 333.0},
-                        {3000, 0.5, -41.5}, {3000, 2.0, 1234.0}};
+  const Case cases[] = {
+      {4096, 1.0, 0.0}, {4096, 1.0, 17.0}, {5000, 1.0, 333.0}, {3000, 0.5, -41.5}, {3000, 2.0, 1234.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.t0);
     const NAFFResult r = analyseReal(makeSeries({line}, c.n, c.dt, c.t0).re, c.dt, c.t0, s);
@@ -272,7 +273,8 @@ TEST(PerformNAFF, PassedSetupGivesTheSameResultAndStaysUsable) {
     EXPECT_EQ(passed1.phases, passed2.phases);
   }
   {
-    platform::UniqueDftSetup setup(platform::createComplexDftSetup(nullptr, N, platform::DftDirection::forward));
+    platform::UniqueDftSetup setup(
+        platform::createComplexDftSetup(nullptr, N, platform::DftDirection::forward));
     ASSERT_TRUE(setup);
     EXPECT_EQ(analyseComplex(series, 1.0, 0.0, s).frequencies,
               analyseComplex(series, 1.0, 0.0, s, setup.get()).frequencies);
@@ -293,15 +295,20 @@ TEST(PerformNAFF, BrokenPreconditionsStop) {
   platform::ScopedThrowingPreconditions guard;
   const std::vector<double> data(100, 1.0);
   const std::vector<double> shortImag(99, 1.0);
-  platform::UniqueDftSetup wrongLength(platform::createRealDftSetup(nullptr, 64, platform::DftDirection::forward));
-  platform::UniqueDftSetup wrongKind(platform::createComplexDftSetup(nullptr, 128, platform::DftDirection::forward));
-  EXPECT_THROW(performNAFF({}, nullptr, 1.0, 0, 0.0, 3, 0.0, 100, 1e-8, 0.0, 0.5), platform::PreconditionFailure);
+  platform::UniqueDftSetup wrongLength(
+      platform::createRealDftSetup(nullptr, 64, platform::DftDirection::forward));
+  platform::UniqueDftSetup wrongKind(
+      platform::createComplexDftSetup(nullptr, 128, platform::DftDirection::forward));
+  EXPECT_THROW(performNAFF({}, nullptr, 1.0, 0, 0.0, 3, 0.0, 100, 1e-8, 0.0, 0.5),
+               platform::PreconditionFailure);
   EXPECT_THROW(performNAFF(data, nullptr, 1.0, 0, 0.0, 3, 0.0, 100, 1e-8, 0.0, 0.5, nullptr, true),
                platform::PreconditionFailure);
   EXPECT_THROW(performNAFF(data, &shortImag, 1.0, 0, 0.0, 3, 0.0, 100, 1e-8, 0.0, 0.5, nullptr, true),
                platform::PreconditionFailure);
-  EXPECT_THROW(performNAFF(data, nullptr, 1.0, 0, 0.0, -1, 0.0, 100, 1e-8, 0.0, 0.5), platform::PreconditionFailure);
-  EXPECT_THROW(performNAFF(data, nullptr, 1.0, 0, 0.0, 3, 0.0, -1, 1e-8, 0.0, 0.5), platform::PreconditionFailure);
+  EXPECT_THROW(performNAFF(data, nullptr, 1.0, 0, 0.0, -1, 0.0, 100, 1e-8, 0.0, 0.5),
+               platform::PreconditionFailure);
+  EXPECT_THROW(performNAFF(data, nullptr, 1.0, 0, 0.0, 3, 0.0, -1, 1e-8, 0.0, 0.5),
+               platform::PreconditionFailure);
   EXPECT_THROW(performNAFF(data, nullptr, 1.0, 0, 0.0, 3, 0.0, 100, 1e-8, 0.0, 0.5, wrongLength.get()),
                platform::PreconditionFailure);
   EXPECT_THROW(performNAFF(data, nullptr, 1.0, 0, 0.0, 3, 0.0, 100, 1e-8, 0.0, 0.5, wrongKind.get()),

@@ -1,3 +1,5 @@
+#include "orvane/naff_math.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 
 #include "Platform/Dft.hpp"
 #include "Platform/Precondition.hpp"
-#include "orvane/naff_math.hpp"
 
 namespace {
 
@@ -22,14 +23,16 @@ std::complex<double> fourierSum(const std::vector<double>& re, const std::vector
   std::complex<double> s = 0.0;
   for (std::size_t i = 0; i < re.size(); ++i) {
     const double t = (static_cast<double>(i) * omega) * dt;
-    s += std::complex<double>(re[i], im.empty() ? 0.0 : im[i]) * std::complex<double>(std::cos(t), -std::sin(t));
+    s += std::complex<double>(re[i], im.empty() ? 0.0 : im[i]) *
+         std::complex<double>(std::cos(t), -std::sin(t));
   }
   return s;
 }
 
 std::vector<double> wiggle(std::size_t n, double seed) {
   std::vector<double> x(n);
-  for (std::size_t i = 0; i < n; ++i) x[i] = std::sin(seed * static_cast<double>(i * i % 97) + 0.3) + 0.1 * seed;
+  for (std::size_t i = 0; i < n; ++i)
+    x[i] = std::sin(seed * static_cast<double>(i * i % 97) + 0.3) + 0.1 * seed;
   return x;
 }
 
@@ -41,7 +44,8 @@ TEST(NAFFObjective, MatchesTheSquaredFourierSum) {
     for (double omega : {0.0, 0.37, -1.2, 2.9}) {
       const double scale = 1.0 + static_cast<double>(n * n);
       EXPECT_NEAR(naff::NAFFFunc(re, 0.5, omega), std::norm(fourierSum(re, {}, 0.5, omega)), 1e-12 * scale);
-      EXPECT_NEAR(naff::NAFFFunc2(re, im, 0.5, omega), std::norm(fourierSum(re, im, 0.5, omega)), 1e-12 * scale);
+      EXPECT_NEAR(naff::NAFFFunc2(re, im, 0.5, omega), std::norm(fourierSum(re, im, 0.5, omega)),
+                  1e-12 * scale);
     }
   }
 }
@@ -95,7 +99,8 @@ TEST(NAFFProjection, RecoversAmplitudePhaseAndRemovesTheLine) {
   const WindowedLine w = windowedLine(n, 1.0, omega, 1.7, -2.2);
   const auto n64 = static_cast<std::int64_t>(n);
 
-  const naff::PhaseAndAmplitude real = naff::CalculatePhaseAndAmplitudeFromFreq(w.h, w.re, n64, 1.0, omega, 0.0);
+  const naff::PhaseAndAmplitude real =
+      naff::CalculatePhaseAndAmplitudeFromFreq(w.h, w.re, n64, 1.0, omega, 0.0);
   EXPECT_NEAR(real.amplitude, 1.7, 1e-8);
   EXPECT_NEAR(real.phase, -2.2, 1e-8);
   EXPECT_LT(real.significance, 1e-12);
@@ -176,9 +181,11 @@ TEST(NAFFProjection, DegenerateInputs) {
   EXPECT_EQ(empty.significance, -1.0);
 
   platform::ScopedThrowingPreconditions guard;
-  EXPECT_THROW(naff::CalculatePhaseAndAmplitudeFromFreq(h, zeros, 15, 1.0, 0.5, 0.0), platform::PreconditionFailure);
-  EXPECT_THROW(naff::CalculatePhaseAndAmplitudeFromFreqCplx(h, zeros, std::vector<double>(15), 16, 1.0, 0.5, 0.0),
+  EXPECT_THROW(naff::CalculatePhaseAndAmplitudeFromFreq(h, zeros, 15, 1.0, 0.5, 0.0),
                platform::PreconditionFailure);
+  EXPECT_THROW(
+      naff::CalculatePhaseAndAmplitudeFromFreqCplx(h, zeros, std::vector<double>(15), 16, 1.0, 0.5, 0.0),
+      platform::PreconditionFailure);
 }
 
 TEST(NAFFSmallHelpers, Hanning) {
@@ -258,14 +265,16 @@ TEST(NAFFComplexSpectrum, AllBinsUnscaled) {
 TEST(NAFFComplexSpectrum, PassedSetupIsUsedAndSurvives) {
   const std::vector<double> re = wiggle(12, 0.9);
   const std::vector<double> im = wiggle(12, 1.7);
-  platform::UniqueDftSetup setup(platform::createComplexDftSetup(nullptr, 12, platform::DftDirection::forward));
+  platform::UniqueDftSetup setup(
+      platform::createComplexDftSetup(nullptr, 12, platform::DftDirection::forward));
   ASSERT_TRUE(setup);
   const std::vector<double> own = naff::cplxfftmagnopad(re, im);
   EXPECT_EQ(naff::cplxfftmagnopad(re, im, setup.get()), own);
   EXPECT_EQ(naff::cplxfftmagnopad(re, im, setup.get()), own);
 
   platform::ScopedThrowingPreconditions guard;
-  platform::UniqueDftSetup wrong(platform::createComplexDftSetup(nullptr, 16, platform::DftDirection::forward));
+  platform::UniqueDftSetup wrong(
+      platform::createComplexDftSetup(nullptr, 16, platform::DftDirection::forward));
   EXPECT_THROW(naff::cplxfftmagnopad(re, im, wrong.get()), platform::PreconditionFailure);
   // Without a setup of its own there is no spectrum: the run stops.
   platform::setDftRefusalHook([](platform::DftKind, std::ptrdiff_t) { return true; });

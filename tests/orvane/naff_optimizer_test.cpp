@@ -1,14 +1,15 @@
+#include "orvane/naff_optimizer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "Platform/Precondition.hpp"
-#include "orvane/naff_optimizer.hpp"
 
 namespace {
 
@@ -68,7 +69,8 @@ TEST(OneDParabolicOptimization, DownwardParabolaFollowsTheTrialOrderAndHitsTheVe
 
 TEST(OneDParabolicOptimization, MinimisingFindsTheSmallestValue) {
   Recorder rec{[](double x) { return (x - 2.0) * (x - 2.0) + 1.0; }};
-  const Success s = expectSuccess(OneDParabolicOptimization(1.5, 0.2, -10.0, 10.0, rec, 30, 1e-12, 0.0, false));
+  const Success s =
+      expectSuccess(OneDParabolicOptimization(1.5, 0.2, -10.0, 10.0, rec, 30, 1e-12, 0.0, false));
   EXPECT_NEAR(s.xBest, 2.0, 1e-12);
   EXPECT_NEAR(s.yReturn, 1.0, 1e-15);
   for (double x : rec.xs) EXPECT_GE(rec.f(x), s.yReturn);
@@ -104,7 +106,8 @@ TEST(OneDParabolicOptimization, FailureCodes) {
       {"infinite step with an infinite upper bound", 0.5, kInf, 0, kInf, 10, rising, -1, 1},
       {"first step leaves the bounds", 1.0, 0.1, 0, 1, 10, rising, -2, 1},
       {"NaN bounds fail every trial point", 0.5, 0.1, kNaN, kNaN, 10, rising, -2, 1},
-      {"trial point overflows to infinity inside infinite bounds", 1e308, 1e308, -kInf, kInf, 10, rising, -2, 1},
+      {"trial point overflows to infinity inside infinite bounds", 1e308, 1e308, -kInf, kInf, 10, rising, -2,
+       1},
       {"walk runs into the upper bound", 0.5, 0.1, 0, 1, 10, rising, -4, 6},
       {"walk overflows to infinity inside infinite bounds", 0.0, 1e308, -kInf, kInf, 10, rising, -4, 2},
       {"no search, walk from 0.0 runs into the bound", 0.5, 0.1, 0, 1, 0, rising, -4, 11},
@@ -123,7 +126,8 @@ TEST(OneDParabolicOptimization, NaNValuesNeverBecomeBestNorStopTheRefinement) {
   Recorder rec{[](double x) { return (x >= 1.05 && x < 1.08) ? kNaN : downwardParabola(x); }};
   // With a NaN end value the huge tolerance must not end the refinement
   // before its first cycle.
-  const Success s = expectSuccess(OneDParabolicOptimization(0.97, 0.1, 0.0, 10.0, rec, 50, 1e-9, 1e300, true));
+  const Success s =
+      expectSuccess(OneDParabolicOptimization(0.97, 0.1, 0.0, 10.0, rec, 50, 1e-9, 1e300, true));
   EXPECT_EQ(s.xBest, 0.97 + 0.05);
   EXPECT_EQ(s.yReturn, downwardParabola(0.97 + 0.05));
   // Start, 3 direction trials, 3 walk points, then at least one refinement cycle.
@@ -146,7 +150,8 @@ TEST(OneDParabolicOptimization, SearchesThatUsedToCreepEnd) {
       // With no width limit the bracket stops changing once it is as narrow as
       // the doubles allow; repeating such a cycle changes nothing.
       {"no width limit, huge cycle count", 0.97, 0.1, downwardParabola, 1000000000000, 0.0, 1.0},
-      {"largest cycle count", 0.97, 0.1, downwardParabola, std::numeric_limits<std::int64_t>::max(), 0.0, 1.0},
+      {"largest cycle count", 0.97, 0.1, downwardParabola, std::numeric_limits<std::int64_t>::max(), 0.0,
+       1.0},
       {"cycle count of 2^62", 0.97, 0.1, downwardParabola, std::int64_t{1} << 62, 0.0, 1.0},
   };
   for (const Case& c : cases) {
@@ -167,9 +172,8 @@ TEST(OneDParabolicOptimization, HugeCycleCountGivesTheSameResultAsAModerateOne) 
   Recorder a{downwardParabola};
   Recorder b{downwardParabola};
   const Success sa = expectSuccess(OneDParabolicOptimization(0.97, 0.1, 0.0, 10.0, a, 10000, 0.0, 0.0, true));
-  const Success sb = expectSuccess(OneDParabolicOptimization(0.97, 0.1, 0.0, 10.0, b,
-                                                             std::numeric_limits<std::int64_t>::max(), 0.0,
-                                                             0.0, true));
+  const Success sb = expectSuccess(OneDParabolicOptimization(
+      0.97, 0.1, 0.0, 10.0, b, std::numeric_limits<std::int64_t>::max(), 0.0, 0.0, true));
   EXPECT_EQ(sa.xBest, sb.xBest);
   EXPECT_EQ(a.xs, b.xs);
 }
