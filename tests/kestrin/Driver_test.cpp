@@ -1,0 +1,533 @@
+#include "kestrin/Driver.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Auxiliary/Log.hpp"
+#include "Platform/BundleInfo.hpp"
+#include "Platform/Dft.hpp"
+#include "Platform/TerminalStyle.hpp"
+#include "kestrin/Auxiliary/licenses.hpp"
+
+namespace {
+
+using kestrinapp::chooseWindow;
+using kestrinapp::Settings;
+using kestrinapp::sortedByAbscissa;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// ---- sort by abscissa ----
+
+TEST(KestrinSort, DescendingAbscissasComeOutAscendingWithTheirValues) {
+  const auto s = sortedByAbscissa({3.0, 2.0, 1.0}, {30.0, 20.0, 10.0});
+  EXPECT_EQ(s.time, (std::vector<double>{1.0, 2.0, 3.0}));
+  EXPECT_EQ(s.data, (std::vector<double>{10.0, 20.0, 30.0}));
+
+  // Equal abscissas: both samples stay, next to each other, in either order.
+  const auto e = sortedByAbscissa({2.0, 1.0, 2.0}, {21.0, 10.0, 22.0});
+  EXPECT_EQ(e.time, (std::vector<double>{1.0, 2.0, 2.0}));
+  EXPECT_EQ(e.data[0], 10.0);
+  EXPECT_TRUE((e.data[1] == 21.0 && e.data[2] == 22.0) || (e.data[1] == 22.0 && e.data[2] == 21.0));
+}
+
+TEST(KestrinSort, NaNAbscissasGoAfterEveryNumberAndKeepTheirValues) {
+  // Long enough that the sort does not fall back to insertion sort on the whole range.
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> uniform(-100.0, 100.0);
+  std::vector<double> time, data;
+  for (int i = 0; i < 500; ++i) {
+    const double t = (i % 3 == 0) ? kNaN : uniform(random);
+    time.push_back(t);
+    data.push_back(1000.0 + i);  // each value names its sample
+  }
+  const auto s = sortedByAbscissa(time, data);
+  ASSERT_EQ(s.time.size(), time.size());
+  const auto firstNaN = std::find_if(s.time.begin(), s.time.end(), [](double t) { return std::isnan(t); });
+  EXPECT_EQ(firstNaN - s.time.begin(), 500 - 167);
+  EXPECT_TRUE(std::all_of(firstNaN, s.time.end(), [](double t) { return std::isnan(t); }));
+  EXPECT_TRUE(std::is_sorted(s.time.begin(), firstNaN));
+  for (std::size_t i = 0; i < s.time.size(); ++i) {
+    const auto sample = static_cast<std::size_t>(s.data[i] - 1000.0);
+    if (std::isnan(s.time[i])) {
+      EXPECT_TRUE(std::isnan(time[sample]));
+    } else {
+      EXPECT_EQ(s.time[i], time[sample]);
+    }
+  }
+}
+
+// ---- window ----
+
+std::vector<double> upTo(int last) {
+  std::vector<double> t;
+  for (int i = 0; i <= last; ++i) t.push_back(i);
+  return t;
+}
+
+TEST(KestrinWindow, Searches) {
+  struct Case {
+    const char* why;
+    std::vector<double> time;
+    std::optional<double> lower, upper;
+    double filterLower, filterUpper;
+    std::int64_t lo, hi;
+  };
+  const Case cases[] = {
+      {"no bounds: smallest to largest abscissa", upTo(10), std::nullopt, std::nullopt, 0, 10, 0, 10},
+      {"bounds on and between samples", upTo(10), 2.5, 7.0, 2.5, 7, 3, 7},
+      {"both bounds between two samples: no sample", upTo(3), 1.2, 1.8, 1.2, 1.8, 2, 1},
+      {"lower bound above every abscissa does not restrict", upTo(10), 100.0, 5.0, 100, 5, 0, 5},
+      {"upper bound below every abscissa does not restrict", upTo(10), std::nullopt, -5.0, 0, -5, 0, 10},
+      {"lower above upper while both find samples", upTo(10), 7.0, 3.0, 7, 3, 7, 3},
+      {"a NaN bound matches nothing", upTo(10), kNaN, kNaN, kNaN, kNaN, 0, 10},
+      {"empty series", {}, std::nullopt, std::nullopt, kInf, -kInf, 0, -1},
+      {"NaN abscissas at the end fall outside the default bounds",
+       {0, 1, 2, kNaN, kNaN},
+       std::nullopt,
+       std::nullopt,
+       0,
+       2,
+       0,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto w = chooseWindow(c.time, c.lower, c.upper);
+    if (std::isnan(c.filterLower)) {
+      EXPECT_TRUE(std::isnan(w.filterLower));
+    } else {
+      EXPECT_EQ(w.filterLower, c.filterLower);
+      EXPECT_EQ(w.filterUpper, c.filterUpper);
+    }
+    EXPECT_EQ(w.lowerIndex, c.lo);
+    EXPECT_EQ(w.upperIndex, c.hi);
+    EXPECT_EQ(w.empty(), c.hi < c.lo);
+  }
+}
+
+// ---- settings ----
+
+TEST(KestrinSettings, ChecksBeforeReading) {
+  const auto withBand = [](double l, double u) {
+    Settings s;
+    s.lowerFreqLimit = l;
+    s.upperFreqLimit = u;
+    return s;
+  };
+  const auto withSecondBand = [](std::optional<double> l, std::optional<double> u) {
+    Settings s;
+    s.lowerFreqLimit2 = l;
+    s.upperFreqLimit2 = u;
+    return s;
+  };
+  Settings negativeOrder;
+  negativeOrder.detrendOrder = -1;
+  Settings zeroOrder;
+  zeroOrder.detrendOrder = 0;
+  Settings smallestColumn;
+  smallestColumn.ordinateColumnNumber = std::numeric_limits<std::int64_t>::min();
+  Settings columnZero;
+  columnZero.abscissaColumnNumber = 0;
+
+  struct Case {
+    const char* why;
+    Settings settings;
+    const char* expectedStart;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"defaults", Settings{}, nullptr},
+      {"a one-frequency band", withBand(0.1, 0.1), nullptr},
+      {"a band that reaches below 0", withBand(-0.1, 0.1), nullptr},
+      {"upper limit below the lower one", withBand(0.3, 0.2),
+       "ERROR: the first frequency band from 0.3 to 0.2 cannot be used"},
+      {"a limit that is not a number", withBand(kNaN, 0.2),
+       "ERROR: the first frequency band from nan to 0.2"},
+      {"an infinite limit", withBand(0.0, kInf), "ERROR: the first frequency band from 0.0 to inf"},
+      {"second band reversed", withSecondBand(0.2, 0.1), "ERROR: the second frequency band from 0.2 to 0.1"},
+      {"second band with one limit only is never used", withSecondBand(std::nullopt, -1.0), nullptr},
+      {"negative detrending order", negativeOrder,
+       "ERROR: the detrending order must be 0 or more (given -1)"},
+      {"detrending order 0", zeroOrder, nullptr},
+      {"column number without an index", smallestColumn,
+       "ERROR: the ordinate column number -9223372036854775808 is out of range"},
+      {"column 0 fails later, on each line", columnZero, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto message = kestrinapp::settingsErrorMessage(c.settings);
+    if (c.expectedStart == nullptr) {
+      EXPECT_EQ(message, std::nullopt);
+    } else {
+      ASSERT_TRUE(message.has_value());
+      EXPECT_EQ(message->rfind(c.expectedStart, 0), 0u) << *message;
+    }
+  }
+}
+
+TEST(KestrinSettings, ColumnClashAndSpacing) {
+  Settings s;
+  s.abscissaColumnNumber = 2;
+  EXPECT_EQ(kestrinapp::columnClashMessage(s),
+            "ERROR: Specified abscissa(2, ordinate(2 columns cannot be the same ");
+  s.abscissaColumnNumber = 3;
+  s.ordinateColumnNumber = 1;
+  EXPECT_EQ(kestrinapp::columnClashMessage(s), std::nullopt);
+
+  for (double bad : {0.0, -1.0, kNaN, kInf})
+    EXPECT_TRUE(kestrinapp::deltaTErrorMessage(bad).has_value()) << bad;
+  EXPECT_EQ(kestrinapp::deltaTErrorMessage(1e-300), std::nullopt);
+}
+
+TEST(KestrinStartUp, BannerAndVersionLine) {
+  EXPECT_EQ(
+      kestrinapp::bannerText("0.0.1", "2", false),
+      "# Welcome to kestrin Analysis(version 0.0.1, build 2). " + std::string(kestrinapp::kMakersNotice));
+  EXPECT_EQ(kestrinapp::versionLine("0.0.1", "2", false),
+            "kestrin (version 0.0.1, build 2) " + std::string(kestrinapp::kMakersNotice) + ".");
+  // Colour on: the version is red inside the version line; in the banner the outer blue replaces it.
+  EXPECT_EQ(kestrinapp::versionLine("0.0.1", "2", true),
+            "kestrin (version \x1b[31m0.0.1\x1b[0m, build \x1b[31m2\x1b[0m) " +
+                std::string(kestrinapp::kMakersNotice) + ".");
+  EXPECT_EQ(kestrinapp::bannerText("v", "b", true),
+            "\x1b[34;1m# Welcome to kestrin Analysis\x1b[0m\x1b[34;1m(version \x1b[0m\x1b[34;1mv\x1b[0m"
+            "\x1b[34;1m, build \x1b[0m\x1b[34;1mb\x1b[0m\x1b[34;1m).\x1b[0m " +
+                std::string(kestrinapp::kMakersNotice));
+}
+
+// ---- whole runs, in this process ----
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::vector<std::string> log;
+  bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+  std::string lastLog() const { return log.empty() ? std::string() : log.back(); }
+};
+
+class KestrinRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kestrin-driver-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  std::string file(const std::string& contents) {
+    const std::string path = dir_ + "/in" + std::to_string(files_++) + ".tsv";
+    std::ofstream(path, std::ios::binary) << contents;
+    return path;
+  }
+
+  RunResult run(std::vector<std::string> args) {
+    platform::ScopedColorOutput colour(false);
+    RunResult r;
+    auxiliary::ScopedLogSink sink([&](std::string_view m) { r.log.emplace_back(m); });
+    args.insert(args.begin(), "kestrin");
+    r.status = kestrinapp::runKestrin(args, [&](std::string_view t) { r.out += t; });
+    return r;
+  }
+
+  // The table rows of an output, split into fields.
+  static std::vector<std::vector<std::string>> rows(const std::string& out) {
+    std::vector<std::vector<std::string>> result;
+    std::size_t start = out.find('\n') + 1;  // past the header
+    while (start < out.size()) {
+      const std::size_t end = out.find('\n', start);
+      std::vector<std::string> fields;
+      std::size_t f = start;
+      for (;;) {
+        const std::size_t tab = out.find('\t', f);
+        if (tab == std::string::npos || tab > end) {
+          fields.push_back(out.substr(f, end - f));
+          break;
+        }
+        fields.push_back(out.substr(f, tab - f));
+        f = tab + 1;
+      }
+      result.push_back(fields);
+      start = end + 1;
+    }
+    return result;
+  }
+
+  static std::string sines(int n, double frequency) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+      char line[80];
+      std::snprintf(line, sizeof line, "%d\t%.15g\n", i, 3.0 + 2.0 * std::cos(2 * M_PI * frequency * i));
+      text += line;
+    }
+    return text;
+  }
+
+  std::string dir_;
+  int files_ = 0;
+};
+
+const std::string kTooFew = "Analysis needs at least 2 points. Exiting.\n";
+
+TEST_F(KestrinRun, DefaultsPrintOneRowPerSampleInAbscissaOrder) {
+  const RunResult r = run({file("3\t30\n1\t10\n2\t20\n4\t40\n")});
+  EXPECT_EQ(r.status, 0);
+  const auto table = rows(r.out);
+  ASSERT_EQ(table.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(table[i].size(), 7u);
+    EXPECT_EQ(table[i][0], "        " + std::to_string(i + 1) + ".0000");
+    EXPECT_EQ(table[i][1], " " + std::to_string((i + 1) * 10) + ".000000000");
+  }
+  // The first row repeats the first difference of the phase.
+  EXPECT_EQ(table[0][5], table[1][5]);
+}
+
+TEST_F(KestrinRun, AbscissaConversion) {
+  // Negative days become thousands of years; a zero abscissa is a positive zero either way.
+  const RunResult scaled = run({"--time_scaling", file("-365250\t1\n730.5\t2\n0\t3\n-0.0\t4\n")});
+  ASSERT_EQ(scaled.status, 0);
+  const auto t = rows(scaled.out);
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_EQ(t[0][0], "       -0.0020");
+  EXPECT_EQ(t[1][0], "        0.0000");
+  EXPECT_EQ(t[2][0], "        0.0000");
+  EXPECT_EQ(t[3][0], "        1.0000");
+
+  const RunResult plain = run({file("-0.0\t1\n1\t2\n")});
+  ASSERT_EQ(plain.status, 0);
+  EXPECT_EQ(rows(plain.out)[0][0], "        0.0000");
+}
+
+TEST_F(KestrinRun, TooFewPointsStopOnStandardOutput) {
+  struct Case {
+    const char* why;
+    std::string input;
+    std::vector<std::string> args;
+    const char* windowLog;  // the "filter lower,upper" line, or nullptr
+  };
+  const Case cases[] = {
+      {"window between two samples",
+       "0\t1\n1\t2\n2\t3\n3\t4\n",
+       {"-s", "1.2", "-e", "1.8"},
+       "filter lower,upper = 1.2, 1.8, 2, 1"},
+      {"one data line", "5\t1\n", {}, "filter lower,upper = 5.0, 5.0, 0, 0"},
+      {"one data line, detrending order 0", "5\t1\n", {"-d", "0"}, nullptr},
+      {"one data line, detrending order 1 cannot be fitted", "5\t1\n", {"-d", "1"}, nullptr},
+      {"only a header", "time\tvalue\n", {"-k", "1"}, "filter lower,upper = inf, -inf, 0, -1"},
+      {"an empty file", "", {}, "filter lower,upper = inf, -inf, 0, -1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-vv", file(c.input)});
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kTooFew);
+    if (c.windowLog) {
+      EXPECT_TRUE(r.logged(c.windowLog)) << r.lastLog();
+    }
+  }
+}
+
+TEST_F(KestrinRun, DetrendingAgainstTheSampleIndex) {
+  const RunResult r = run({"-vv", "-d", "1", file("10\t1\n20\t2\n30\t3\n40\t4\n")});
+  ASSERT_EQ(r.status, 0);
+  const std::string prefix = "Detrending coefficients order (high to low) 1 : [";
+  const auto it =
+      std::find_if(r.log.begin(), r.log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  ASSERT_NE(it, r.log.end());
+  double slope = 0, intercept = 0;
+  ASSERT_EQ(std::sscanf(it->c_str() + prefix.size(), "%lf, %lf]", &slope, &intercept), 2) << *it;
+  EXPECT_NEAR(slope, 1.0, 1e-12);
+  EXPECT_NEAR(intercept, 1.0, 1e-12);
+  for (const auto& row : rows(r.out)) EXPECT_NEAR(std::stod(row[1]), 0.0, 1e-9);
+}
+
+TEST_F(KestrinRun, SettingAndFitErrorsEndWith255) {
+  const std::string four = file("0\t1\n1\t5\n2\t2\n3\t7\n");
+  const std::string two = file("0\t1\n1\t2\n");
+  const std::string withNaN = file("0\t1\n1\tnan\n2\t3\n");
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    const char* messageStart;
+  };
+  const Case cases[] = {
+      {"negative detrending order", {"-d", "-2", four}, "ERROR: the detrending order must be 0 or more"},
+      {"band upside down",
+       {"-l", "0.3", "-u", "0.1", four},
+       "ERROR: the first frequency band from 0.3 to 0.1"},
+      {"second band upside down", {"-l2", "0.3", "-u2", "0.1", four}, "ERROR: the second frequency band"},
+      {"zero spacing", {"-t", "0", four}, "ERROR: the sample spacing deltaT must be a finite number above 0"},
+      {"spacing overflowing with the decimation",
+       {"-t", "1e308", "-n", "10", four},
+       "ERROR: the sample spacing deltaT must be a finite number above 0 (it is inf"},
+      {"decimation 0", {"-n", "0", four}, "ERROR: the decimation must be 1 or more"},
+      {"negative header count",
+       {"-k", "-1", four},
+       "ERROR: the number of header lines to skip must not be negative"},
+      {"two-character separator",
+       {"-z", "\\t", four},
+       "ERROR: the column separator must be exactly one character"},
+      {"fit of order 2 to two points", {"-d", "2", two}, "ERROR: the polynomial fit of order 2 to 2 points"},
+      {"fit over a value that is not a number",
+       {"-d", "1", withNaN},
+       "ERROR: the polynomial fit of order 1 to 3 points has no finite solution"},
+      {"unreadable file", {dir_ + "/missing.tsv"}, "ERROR: file file://"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.lastLog().rfind(c.messageStart, 0), 0u) << r.lastLog();
+  }
+}
+
+TEST_F(KestrinRun, InputLineMessagesShowTheFieldsAsQuotedList) {
+  struct Case {
+    const char* why;
+    std::string input;
+    std::vector<std::string> args;
+    std::string messageEnd;  // after "ERROR: file <url>, line #"
+  };
+  const Case cases[] = {
+      {"a single number", "1.5\n", {}, "1 has less than 2 columns. Aborting.\n Original line = '[\"1.5\"]'"},
+      {"a line of blanks has no fields",
+       "0\t1\n   \n",
+       {},
+       "2 has less than 2 columns. Aborting.\n Original line = '[]'"},
+      {"a missing ordinate column lists every field",
+       "1\t2\tx\n",
+       {"-o", "4"},
+       "1 does not contain columns for requested abscissa(1), and ordinate(4). Line has 3 columns. \n"
+       " Original line = '[\"1\", \"2\", \"x\"]'"},
+      {"escapes inside the quoted fields",
+       "a\"b\\c\x01\xc2\x9b"
+       "d\t'\n",
+       {"-o", "3"},
+       "1 does not contain columns for requested abscissa(1), and ordinate(3). Line has 2 columns. \n"
+       " Original line = '[\"a\\\"b\\\\c\\u{01}\\u{9B}d\", \"\\'\"]'"},
+      {"a field that is no number",
+       "1\t2,5\n",
+       {},
+       "1 has column data that cannot be parsed as a number [1, 2,5]. Aborting"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args = c.args;
+    args.push_back(file(c.input));
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    const std::string last = r.lastLog();
+    const std::size_t at = last.find(", line #");
+    ASSERT_NE(at, std::string::npos) << last;
+    EXPECT_EQ(last.rfind("ERROR: file file:///", 0), 0u);
+    EXPECT_EQ(last.substr(at + 8), c.messageEnd);
+  }
+}
+
+TEST_F(KestrinRun, NaNAbscissasAreSortedLastAndLeftOutsideTheWindow) {
+  std::string input;
+  for (int i = 0; i < 200; ++i)
+    input += (i % 4 == 1 ? std::string("nan") : std::to_string(199 - i)) + "\t1\n";
+  const RunResult r = run({file(input)});
+  ASSERT_EQ(r.status, 0);
+  const auto table = rows(r.out);
+  ASSERT_EQ(table.size(), 150u);
+  for (const auto& row : table) EXPECT_EQ(row[0].find("nan"), std::string::npos);
+}
+
+TEST_F(KestrinRun, SecondPassFiltersTheEnvelopeOfTheFirst) {
+  // An amplitude-modulated carrier: the second pass works on the envelope of the first.
+  std::string input;
+  std::vector<double> x;
+  for (int i = 0; i < 256; ++i) {
+    const double v = (1.0 + 0.5 * std::cos(2 * M_PI * i / 32.0)) * std::cos(2 * M_PI * 0.25 * i);
+    char line[64];
+    std::snprintf(line, sizeof line, "%d\t%.17g\n", i, v);
+    input += line;
+    x.push_back(std::stod(line + std::string(line).find('\t') + 1));
+  }
+  const std::string data = file(input);
+  const RunResult one = run({"-vv", "-l", "0.2", "-u", "0.3", data});
+  const RunResult two = run({"-vv", "-l", "0.2", "-u", "0.3", "-l2", "0.0", "-u2", "0.05", data});
+  const RunResult half = run({"-vv", "-l", "0.2", "-u", "0.3", "-u2", "0.05", data});
+  ASSERT_EQ(one.status, 0);
+  ASSERT_EQ(two.status, 0);
+  const std::string secondLog = "performing second filter on output of first.";
+  EXPECT_FALSE(one.logged(secondLog));
+  EXPECT_TRUE(two.logged(secondLog));
+  EXPECT_FALSE(half.logged(secondLog));
+  EXPECT_EQ(half.out, one.out);
+
+  // Expected: the routine on the first pass's envelope, with the input still in column x.
+  const auto first = std::get<zolvec::KestrinResult>(zolvec::kestrin(x, 1.0, 0.2, 0.3, 1e12));
+  const auto second = std::get<zolvec::KestrinResult>(zolvec::kestrin(first.hilbAmp, 1.0, 0.0, 0.05, 1e12));
+  std::vector<double> t(x.size());
+  for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i);
+  std::string expected = kestrinapp::tableHeaderLine(false);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    kestrinapp::appendTableRow(
+        expected,
+        {t, x, second.filteredData, second.hilbAmp, second.instPhase, second.instFreq, second.unwrapped}, i);
+  }
+  EXPECT_EQ(two.out, expected);
+  EXPECT_NE(two.out, one.out);
+}
+
+TEST_F(KestrinRun, RoutineErrorsEndInOrderWithoutATable) {
+  const std::string data = file(sines(100, 0.1));
+  // A band narrower than the bin spacing and between two bins holds no bin at all.
+  const RunResult empty = run({"-l", "0.3", "-u", "0.3001", data});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(
+      empty.out,
+      "could not do analysis, Taner threw error: Error Domain=Accelerate Code=-3 \"No frequency bin lies in "
+      "the band from 0.3 to 0.3001 for the transform length 128\"\n");
+
+  // The second pass fails alone: still no table.
+  const RunResult secondEmpty = run({"-l", "0.05", "-u", "0.15", "-l2", "7", "-u2", "8", data});
+  EXPECT_EQ(secondEmpty.status, 0);
+  EXPECT_EQ(
+      secondEmpty.out.rfind("could not do analysis, Taner threw error: Error Domain=Accelerate Code=-3 ", 0),
+      0u);
+  EXPECT_EQ(secondEmpty.out.find('\n'), secondEmpty.out.size() - 1);
+
+  // No transform setup for the length.
+  platform::setDftRefusalHook([](platform::DftKind, std::ptrdiff_t length) { return length == 128; });
+  const RunResult refused = run({data});
+  platform::setDftRefusalHook({});
+  EXPECT_EQ(refused.status, 0);
+  EXPECT_EQ(refused.out,
+            "could not do analysis, Taner threw error: Error Domain=Accelerate Code=-2 \"Cannot create "
+            "vDSP_DFT_SetupD for length 128\"\n");
+}
+
+TEST_F(KestrinRun, VersionFromTheInformationList) {
+  static const platform::BundleInfoEntry entries[] = {{"CFBundleShortVersionString", "0.0.1"},
+                                                      {"CFBundleVersion", nullptr}};
+  static const platform::BundleInfoList list = {entries, 2};
+  platform::setMainBundleInfoOverride(&list);
+  const RunResult r = run({"--version"});
+  platform::clearMainBundleInfoOverride();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "kestrin (version 0.0.1, build unknown) " + std::string(kestrinapp::kMakersNotice) + ".\n");
+  ASSERT_FALSE(r.log.empty());
+  EXPECT_EQ(r.log.front().rfind("# Welcome to kestrin Analysis(version 0.0.1, build unknown). ", 0), 0u);
+}
+
+}  // namespace

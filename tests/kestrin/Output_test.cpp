@@ -1,0 +1,78 @@
+#include "kestrin/Output.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kestrinapp::TableColumns;
+
+// One row whose every column holds the same value.
+std::string rowOf(double abscissa, double value) {
+  const double t[] = {abscissa};
+  const double v[] = {value};
+  std::string out;
+  kestrinapp::appendTableRow(out, TableColumns{t, v, v, v, v, v, v}, 0);
+  return out;
+}
+
+TEST(KestrinTable, FieldFormats) {
+  struct Case {
+    const char* why;
+    double value;
+    const char* abscissaField;  // "% 14.4f"
+    const char* valueField;     // "% 011.9f"
+  };
+  const Case cases[] = {
+      {"positive: a blank for the sign, filled with blanks", 1.5, "        1.5000", " 1.500000000"},
+      {"negative: the minus sign takes the blank's place", -1.5, "       -1.5000", "-1.500000000"},
+      {"wide abscissa", 1234567.25, "  1234567.2500", " 1234567.250000000"},
+      {"below one", 0.25, "        0.2500", " 0.250000000"},
+      {"negative below one", -0.25, "       -0.2500", "-0.250000000"},
+      {"more integer digits than the width needs", 123.456, "      123.4560", " 123.456000000"},
+      {"not a number", std::nan(""), "           nan", "        nan"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string expected = c.abscissaField;
+    for (int i = 0; i < 6; ++i) expected += std::string("\t") + c.valueField;
+    EXPECT_EQ(rowOf(c.value, c.value), expected + "\n");
+  }
+}
+
+TEST(KestrinTable, HeaderPlainAndBlue) {
+  const std::string titles =
+      "    time\t            x\t         filt\t         amp\t  instPhase\t    instFreq\t   unwrapped";
+  EXPECT_EQ(kestrinapp::tableHeaderLine(false), titles + "\n");
+  EXPECT_EQ(kestrinapp::tableHeaderLine(true), "\x1b[34m" + titles + "\x1b[0m\n");
+}
+
+TEST(KestrinTable, WholeTableIsHeaderAndOneLinePerSampleAcrossBlocks) {
+  // More rows than one output block holds; instFreq carries one value more than the samples.
+  const std::size_t n = 10000;
+  std::vector<double> t(n), x(n), f(n + 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    t[i] = static_cast<double>(i);
+    x[i] = 0.001 * static_cast<double>(i);
+    f[i] = -x[i];
+  }
+  f[n] = 99.0;
+  const TableColumns columns{t, x, x, x, x, f, x};
+  std::string expected = kestrinapp::tableHeaderLine(false);
+  for (std::size_t i = 0; i < n; ++i) kestrinapp::appendTableRow(expected, columns, i);
+
+  std::string written;
+  int pieces = 0;
+  kestrinapp::writeTable(columns, false, [&](std::string_view text) {
+    written += text;
+    ++pieces;
+  });
+  EXPECT_EQ(written, expected);
+  EXPECT_GT(pieces, 2);
+  EXPECT_EQ(written.find("99.000000000"), std::string::npos);
+}
+
+}  // namespace
