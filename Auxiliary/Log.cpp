@@ -15,10 +15,14 @@ LogSink& currentSink() {
 
 platform::TextColor colorOf(logMessageType kind) {
   switch (kind) {
-    case logMessageType::standard: return platform::TextColor::lightBlack;
-    case logMessageType::error: return platform::TextColor::red;
-    case logMessageType::warn: return platform::TextColor::lightRed;
-    case logMessageType::info: return platform::TextColor::lightBlue;
+    case logMessageType::standard:
+      return platform::TextColor::lightBlack;
+    case logMessageType::error:
+      return platform::TextColor::red;
+    case logMessageType::warn:
+      return platform::TextColor::lightRed;
+    case logMessageType::info:
+      return platform::TextColor::lightBlue;
   }
   return platform::TextColor::lightBlack;
 }
@@ -28,9 +32,12 @@ platform::TextColor colorOf(logMessageType kind) {
 bool logMessageShown(logMessageType messageKind, int64_t verbosity) {
   switch (messageKind) {
     case logMessageType::standard:
-    case logMessageType::error: return true;
-    case logMessageType::warn: return verbosity >= 1;
-    case logMessageType::info: return verbosity >= 2;
+    case logMessageType::error:
+      return true;
+    case logMessageType::warn:
+      return verbosity >= 1;
+    case logMessageType::info:
+      return verbosity >= 2;
   }
   return false;
 }

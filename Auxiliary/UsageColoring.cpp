@@ -12,14 +12,18 @@ using platform::TextStyle;
 std::string colorUsagePiece(flagwork::CommandLine& commandLine, const std::string& text, OutputType type) {
   std::string styled;
   switch (type) {
-    case OutputType::about: styled = text; break;
+    case OutputType::about:
+      styled = text;
+      break;
     case OutputType::error:
       styled = StyledText(text).with(TextColor::red).with(TextStyle::bold).rendered();
       break;
     case OutputType::optionFlag:
       styled = StyledText(text).with(TextColor::magenta).with(TextStyle::underline).rendered();
       break;
-    case OutputType::optionHelp: styled = StyledText(text).with(TextColor::blue).rendered(); break;
+    case OutputType::optionHelp:
+      styled = StyledText(text).with(TextColor::blue).rendered();
+      break;
   }
   return commandLine.defaultFormat(styled, type);
 }

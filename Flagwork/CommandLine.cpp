@@ -45,13 +45,27 @@ std::string quotedLiteral(std::string_view text) {
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\'': out += "\\'"; break;
-      case '\\': out += "\\\\"; break;
-      case '\0': out += "\\0"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\'':
+        out += "\\'";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (byte < 0x20 || byte == 0x7f) {
           out += "\\u{";
@@ -208,7 +222,8 @@ std::optional<CommandLine::ParseError> CommandLine::parse(bool strict) {
     if (!startsWith(argument, kShortPrefix)) continue;
 
     const bool isLong = startsWith(argument, kLongPrefix);
-    std::string_view rest = std::string_view(argument).substr(isLong ? kLongPrefix.size() : kShortPrefix.size());
+    std::string_view rest =
+        std::string_view(argument).substr(isLong ? kLongPrefix.size() : kShortPrefix.size());
     if (rest.empty()) continue;
 
     const size_t flagStart = rest.find_first_not_of(kArgumentAttacher);

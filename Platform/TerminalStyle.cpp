@@ -79,9 +79,7 @@ bool colorOutputEnabled() {
   return decided;
 }
 
-ScopedColorOutput::ScopedColorOutput(bool enabled) : previous_(colorOverride()) {
-  colorOverride() = enabled;
-}
+ScopedColorOutput::ScopedColorOutput(bool enabled) : previous_(colorOverride()) { colorOverride() = enabled; }
 
 ScopedColorOutput::~ScopedColorOutput() { colorOverride() = previous_; }
 

@@ -71,10 +71,10 @@ TEST(OrvaneLog, ColourOfEachKindWhenColourIsOn) {
 
 TEST(OrvaneLog, TextReachesTheSinkUnchangedInOneCall) {
   const std::string kMessages[] = {
-      "100%",                                       // a lone percent sign
-      "%s %d %n %@ %%",                             // format directives are not read
+      "100%",                                         // a lone percent sign
+      "%s %d %n %@ %%",                               // format directives are not read
       "Could not parse line 3\n Original line: 1,5",  // several lines, one call
-      "",                                           // empty still makes one call
+      "",                                             // empty still makes one call
   };
   platform::ScopedColorOutput off(false);
   for (const std::string& message : kMessages) {

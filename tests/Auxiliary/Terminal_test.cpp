@@ -104,7 +104,8 @@ TEST(TerminalColour, DecidedByTermAndStandardOutput) {
       {"xterm-256color", true, false},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << (c.term ? c.term : "(unset)") << (c.stdoutToFile ? ", stdout to file" : ""));
+    SCOPED_TRACE(testing::Message() << (c.term ? c.term : "(unset)")
+                                    << (c.stdoutToFile ? ", stdout to file" : ""));
     const TerminalRun run = runUnderTerminal(c.term, c.stdoutToFile);
     ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
     ASSERT_EQ(WEXITSTATUS(run.status), 0);

@@ -31,9 +31,12 @@ struct CaptureStream : TextOutputStream {
 // The options of a typical driver: integer, number, text, counter and switch.
 struct Drivers {
   std::shared_ptr<IntOption> a = std::make_shared<IntOption>(ShortFlag{"a"}, LongFlag{"abscissaColumn"}, "A");
-  std::shared_ptr<DoubleOption> l = std::make_shared<DoubleOption>(ShortFlag{"l"}, LongFlag{"lowerFreqLimit"}, "L");
-  std::shared_ptr<StringOption> z = std::make_shared<StringOption>(ShortFlag{"z"}, LongFlag{"columnSeparator"}, "Z");
-  std::shared_ptr<CounterOption> v = std::make_shared<CounterOption>(ShortFlag{"v"}, LongFlag{"verbose"}, "V");
+  std::shared_ptr<DoubleOption> l =
+      std::make_shared<DoubleOption>(ShortFlag{"l"}, LongFlag{"lowerFreqLimit"}, "L");
+  std::shared_ptr<StringOption> z =
+      std::make_shared<StringOption>(ShortFlag{"z"}, LongFlag{"columnSeparator"}, "Z");
+  std::shared_ptr<CounterOption> v =
+      std::make_shared<CounterOption>(ShortFlag{"v"}, LongFlag{"verbose"}, "V");
   std::shared_ptr<BoolOption> C = std::make_shared<BoolOption>(ShortFlag{"C"}, LongFlag{"complex"}, "C");
 
   CommandLine commandLine(const Strings& arguments) {
@@ -55,8 +58,8 @@ TEST(CommandLineParse, DriverOptionTable) {
     std::optional<std::string> z;
     int64_t v;
     bool C;
-    Strings unparsed;           // checked on success only
-    std::string description;    // checked when not empty
+    Strings unparsed;         // checked on success only
+    std::string description;  // checked when not empty
   };
   const Case kCases[] = {
       // The program name never counts as unparsed.
@@ -73,14 +76,46 @@ TEST(CommandLineParse, DriverOptionTable) {
       // A negative number is a value.
       {{"-l", "-0.5", "data.txt"}, false, {}, {}, -0.5, {}, 0, false, {"data.txt"}, ""},
       // ... but the scan visits it again, and strict mode refuses it as an argument.
-      {{"-l", "-0.5", "data.txt"}, true, Kind::invalidArgument, {}, -0.5, {}, 0, false, {},
+      {{"-l", "-0.5", "data.txt"},
+       true,
+       Kind::invalidArgument,
+       {},
+       -0.5,
+       {},
+       0,
+       false,
+       {},
        "Invalid argument: -0.5"},
-      {{"-a", "x"}, false, Kind::invalidValueForOption, {}, {}, {}, 0, false, {},
+      {{"-a", "x"},
+       false,
+       Kind::invalidValueForOption,
+       {},
+       {},
+       {},
+       0,
+       false,
+       {},
        "Invalid value(s) for option -a, --abscissaColumn: x"},
-      {{"-a"}, false, Kind::invalidValueForOption, {}, {}, {}, 0, false, {},
+      {{"-a"},
+       false,
+       Kind::invalidValueForOption,
+       {},
+       {},
+       {},
+       0,
+       false,
+       {},
        "Invalid value(s) for option -a, --abscissaColumn: "},
       // -q ends the collection, so a is offered nothing.
-      {{"-a", "-q"}, false, Kind::invalidValueForOption, {}, {}, {}, 0, false, {},
+      {{"-a", "-q"},
+       false,
+       Kind::invalidValueForOption,
+       {},
+       {},
+       {},
+       0,
+       false,
+       {},
        "Invalid value(s) for option -a, --abscissaColumn: "},
       {{"-q", "data.txt"}, false, {}, {}, {}, {}, 0, false, {"-q", "data.txt"}, ""},
       {{"-q", "data.txt"}, true, Kind::invalidArgument, {}, {}, {}, 0, false, {}, "Invalid argument: -q"},
@@ -96,7 +131,15 @@ TEST(CommandLineParse, DriverOptionTable) {
       // The last occurrence wins.
       {{"-a", "3", "-a", "4"}, false, {}, 4, {}, {}, 0, false, {}, ""},
       // Only the last character of a group receives values.
-      {{"-ax", "5"}, false, Kind::invalidValueForOption, {}, {}, {}, 0, false, {},
+      {{"-ax", "5"},
+       false,
+       Kind::invalidValueForOption,
+       {},
+       {},
+       {},
+       0,
+       false,
+       {},
        "Invalid value(s) for option -a, --abscissaColumn: "},
       {{"-xa", "5"}, false, {}, 5, {}, {}, 0, false, {}, ""},
       {{"-xa", "5"}, true, {}, 5, {}, {}, 0, false, {}, ""},  // one character matched is enough
@@ -241,7 +284,8 @@ TEST(CommandLineUsage, DefaultLayoutWidthAndFill) {
   EXPECT_EQ(cli.maxFlagDescriptionWidth(), 20);
   EXPECT_EQ(cli.defaultFormat("--version", OutputType::optionFlag), "  --version           :\n");
   // Longer than the column: no fill, nothing cut.
-  EXPECT_EQ(cli.defaultFormat(std::string(25, 'x'), OutputType::optionFlag), "  " + std::string(25, 'x') + ":\n");
+  EXPECT_EQ(cli.defaultFormat(std::string(25, 'x'), OutputType::optionFlag),
+            "  " + std::string(25, 'x') + ":\n");
 }
 
 TEST(CommandLineUsage, DefaultFormatPieces) {

@@ -20,17 +20,17 @@ TEST(NumberText, AcceptsWhatTheCConversionConsumesWhole) {
   };
   const Case kCases[] = {
       {"1", 1.0},
-      {"+7", 7.0},        // leading plus
-      {"-0.5", -0.5},     // negative values are values, not flags
-      {".5", 0.5},        // no digit before the point
-      {"5.", 5.0},        // no digit after it
-      {"1e-3", 0.001},    // exponent
-      {"1E+3", 1000.0},   // upper-case exponent with sign
-      {"0x1.8p1", 3.0},   // hexadecimal float
-      {"0X10", 16.0},     // hexadecimal without binary exponent
+      {"+7", 7.0},       // leading plus
+      {"-0.5", -0.5},    // negative values are values, not flags
+      {".5", 0.5},       // no digit before the point
+      {"5.", 5.0},       // no digit after it
+      {"1e-3", 0.001},   // exponent
+      {"1E+3", 1000.0},  // upper-case exponent with sign
+      {"0x1.8p1", 3.0},  // hexadecimal float
+      {"0X10", 16.0},    // hexadecimal without binary exponent
       {"1.7976931348623157e308", std::numeric_limits<double>::max()},
       {"2.2250738585072014e-308", std::numeric_limits<double>::min()},  // smallest normal: no range error
-      {"0x1p-1074", std::numeric_limits<double>::denorm_min()},       // exact subnormal: no range error
+      {"0x1p-1074", std::numeric_limits<double>::denorm_min()},         // exact subnormal: no range error
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -63,26 +63,26 @@ TEST(NumberText, AcceptsInfinityAndNanInAnyCase) {
 
 TEST(NumberText, RefusesAndLeavesTheValueAlone) {
   const std::string kCases[] = {
-      "",                  // empty
-      " 1",                // leading blank
-      "1 ",                // trailing blank
-      "1\t",               // other white space
-      "1,5",               // decimal comma is never a decimal point
-      "1e",                // exponent without digits: not consumed whole
-      "0x",                // prefix without hex digits
-      ".",                 // point alone
-      "+",                 // sign alone
-      "--1",               // two signs
-      "1.5.2",             // trailing garbage
-      "infinit",           // neither inf nor infinity
-      "nan(",              // unclosed payload
-      "1e999",             // overflow is a range error
-      "-1e999",            // negative overflow too
-      "1e-400",            // underflow to zero is a range error
-      "1e-310",            // inexact subnormal is a range error
+      "",                     // empty
+      " 1",                   // leading blank
+      "1 ",                   // trailing blank
+      "1\t",                  // other white space
+      "1,5",                  // decimal comma is never a decimal point
+      "1e",                   // exponent without digits: not consumed whole
+      "0x",                   // prefix without hex digits
+      ".",                    // point alone
+      "+",                    // sign alone
+      "--1",                  // two signs
+      "1.5.2",                // trailing garbage
+      "infinit",              // neither inf nor infinity
+      "nan(",                 // unclosed payload
+      "1e999",                // overflow is a range error
+      "-1e999",               // negative overflow too
+      "1e-400",               // underflow to zero is a range error
+      "1e-310",               // inexact subnormal is a range error
       std::string("1\0", 2),  // embedded NUL: not consumed whole
-      "\xc2\xbd",          // not ASCII
-      "１",                // full-width digit, not ASCII
+      "\xc2\xbd",             // not ASCII
+      "１",                   // full-width digit, not ASCII
   };
   for (const std::string& text : kCases) {
     SCOPED_TRACE(testing::PrintToString(text));
@@ -148,17 +148,17 @@ TEST(DoubleDescription, ShortestRoundTripInPlainForm) {
       {1.0, "1.0"},
       {0.5, "0.5"},
       {-2.25, "-2.25"},
-      {0.1, "0.1"},                                  // shortest digits, not 0.1000000000000000055
+      {0.1, "0.1"},  // shortest digits, not 0.1000000000000000055
       {123.456, "123.456"},
-      {0.0001, "0.0001"},                            // the smallest magnitude in decimal form
-      {0.00009999, "9.999e-05"},                     // just below it: exponential
-      {1e-05, "1e-05"},                              // integral mantissa has no ".0"
-      {9007199254740992.0, "9007199254740992.0"},    // 2^53 itself is decimal
-      {9007199254740994.0, "9.007199254740994e+15"}, // above 2^53: exponential
+      {0.0001, "0.0001"},                             // the smallest magnitude in decimal form
+      {0.00009999, "9.999e-05"},                      // just below it: exponential
+      {1e-05, "1e-05"},                               // integral mantissa has no ".0"
+      {9007199254740992.0, "9007199254740992.0"},     // 2^53 itself is decimal
+      {9007199254740994.0, "9.007199254740994e+15"},  // above 2^53: exponential
       {1e16, "1e+16"},
       {1.5e20, "1.5e+20"},
-      {1e100, "1e+100"},                             // three-digit exponent
-      {5e-324, "5e-324"},                            // smallest subnormal
+      {1e100, "1e+100"},   // three-digit exponent
+      {5e-324, "5e-324"},  // smallest subnormal
       {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
       {std::numeric_limits<double>::infinity(), "inf"},
       {-std::numeric_limits<double>::infinity(), "-inf"},

@@ -20,11 +20,12 @@ TEST(Option, FlagDescriptionAndConstructorForms) {
     std::optional<std::string> longFlag;
   };
   const Case kCases[] = {
-      {std::make_shared<BoolOption>(ShortFlag{"dC"}, LongFlag{"detrendChunks"}, "h"), "-dC, --detrendChunks", "dC",
-       "detrendChunks"},
+      {std::make_shared<BoolOption>(ShortFlag{"dC"}, LongFlag{"detrendChunks"}, "h"), "-dC, --detrendChunks",
+       "dC", "detrendChunks"},
       {std::make_shared<IntOption>(ShortFlag{"a"}, "h"), "-a", "a", std::nullopt},
       {std::make_shared<DoubleOption>(LongFlag{"licenses"}, "h"), "--licenses", std::nullopt, "licenses"},
-      {std::make_shared<StringOption>(std::nullopt, std::nullopt, false, "h"), "", std::nullopt, std::nullopt},
+      {std::make_shared<StringOption>(std::nullopt, std::nullopt, false, "h"), "", std::nullopt,
+       std::nullopt},
       // Flags are not checked: empty texts are kept as given.
       {std::make_shared<CounterOption>(ShortFlag{""}, LongFlag{""}, "h"), "-, --", "", ""},
   };
@@ -66,8 +67,8 @@ TEST(IntOption, Values) {
       {{"5 "}, false, 4},
       {{""}, false, 4},
       {{"x"}, false, 4},
-      {{}, false, 4},            // nothing followed the flag
-      {{"8", "x"}, true, 8},     // only the first text counts
+      {{}, false, 4},         // nothing followed the flag
+      {{"8", "x"}, true, 8},  // only the first text counts
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.offered));
@@ -90,8 +91,8 @@ TEST(DoubleOption, Values) {
     bool accepted;
   };
   const Case kCases[] = {
-      {{"1e-3"}, true}, {{"inf"}, true}, {{"-inf"}, true}, {{"nan"}, true},
-      {{" 1"}, false},  {{"1,5"}, false}, {{""}, false},   {{}, false},
+      {{"1e-3"}, true}, {{"inf"}, true},  {{"-inf"}, true}, {{"nan"}, true},
+      {{" 1"}, false},  {{"1,5"}, false}, {{""}, false},    {{}, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.offered));

@@ -55,13 +55,13 @@ TEST(ColorDecision, Rule) {
   };
   const Case kCases[] = {
       {"xterm-256color", true, true},
-      {"xterm", false, false},  // standard output redirected
+      {"xterm", false, false},      // standard output redirected
       {std::nullopt, true, false},  // TERM unset
       {"dumb", true, false},
       {"DUMB", true, false},  // any letter case
       {"Dumb", true, false},
       {"dumber", true, true},  // only the exact word counts
-      {"", true, true},  // set, though empty
+      {"", true, true},        // set, though empty
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.term ? std::string(*c.term) : "(unset)");
