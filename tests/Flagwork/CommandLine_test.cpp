@@ -1,6 +1,7 @@
 #include "Flagwork/CommandLine.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -354,6 +355,51 @@ TEST(CommandLineUsage, FormatterIsUsedForEveryPiece) {
   CaptureStream out;
   cli.printUsage(std::runtime_error("E"), out);
   EXPECT_EQ(out.all(), "<E\n\n><Usage: prog [options]\n><  -h:\n><      Help\n>");
+}
+
+// Standard error, swapped for a pipe while the object lives.
+class StderrToPipe {
+ public:
+  StderrToPipe() {
+    if (::pipe(fds_) != 0) return;
+    saved_ = ::dup(STDERR_FILENO);
+    ::dup2(fds_[1], STDERR_FILENO);
+  }
+  ~StderrToPipe() {
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    ::close(fds_[0]);
+    if (fds_[1] >= 0) ::close(fds_[1]);
+  }
+  std::string drain() {
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(fds_[1]);  // no write end left: the read below ends
+    fds_[1] = -1;
+    std::string out;
+    char buffer[1024];
+    for (ssize_t n; (n = ::read(fds_[0], buffer, sizeof buffer)) > 0;)
+      out.append(buffer, static_cast<size_t>(n));
+    return out;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  int saved_ = -1;
+};
+
+TEST(CommandLineUsage, StandardErrorFormsWriteThePiecesUnchanged) {
+  CommandLine cli({"dir/prog"});
+  cli.addOption(std::make_shared<BoolOption>(ShortFlag{"h"}, "Help"));
+  StderrToPipe pipe;
+  cli.printUsage();
+  cli.printCustomUsage("Custom");
+  cli.printUsage(std::runtime_error("E"));
+  StderrOutputStream::stream.write(std::string_view("ab\0cd", 5));  // stops at the NUL
+  EXPECT_EQ(pipe.drain(),
+            "Usage: prog [options]\n  -h:\n      Help\n"
+            "Custom\n  -h:\n      Help\n"
+            "E\n\nUsage: prog [options]\n  -h:\n      Help\n"
+            "ab");
 }
 
 }  // namespace
