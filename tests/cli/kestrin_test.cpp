@@ -1,0 +1,281 @@
+// End-to-end runs of the kestrin program: exit statuses, standard output against golden files,
+// standard error without the log prefix.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/ProcessRunner.hpp"
+
+namespace {
+
+const std::string kBanner =
+    "# Welcome to kestrin Analysis(version 0.0.1, build 2). (c) 2024 the kestrin developers\n";
+const std::string kSunspots = std::string(ZV_SOURCE_DIR) + "/examples/sunspots_yearly.tsv";
+const std::string kTooFew = "Analysis needs at least 2 points. Exiting.\n";
+
+std::string golden(const std::string& name) {
+  return cli::readFile(std::string(ZV_SOURCE_DIR) + "/tests/cli/golden/" + name);
+}
+
+class Kestrin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kestrin-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  std::string file(const std::string& name, const std::string& contents) {
+    const std::string path = dir_ + "/" + name;
+    cli::writeFile(path, contents);
+    return path;
+  }
+
+  cli::ProcessRequest request(std::vector<std::string> args, std::string stdinText = "") {
+    cli::ProcessRequest r;
+    r.program = KESTRIN_BINARY;
+    r.arguments = std::move(args);
+    r.stdinText = std::move(stdinText);
+    r.environment["LC_ALL"] = "C";
+    r.workingDirectory = dir_;
+    return r;
+  }
+
+  cli::ProcessResult run(std::vector<std::string> args, std::string stdinText = "") {
+    auto p = cli::runProcess(request(std::move(args), std::move(stdinText)));
+    p.err = cli::withoutLogPrefixes(p.err);
+    return p;
+  }
+
+  // A cosine of the given frequency (cycles per sample) around 3, on abscissae 0 .. n-1.
+  static std::string cosine(int n, double frequency) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+      char line[80];
+      std::snprintf(line, sizeof line, "%d\t%.15g\n", i, 3.0 + 2.0 * std::cos(2 * M_PI * frequency * i));
+      text += line;
+    }
+    return text;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(Kestrin, EarlyExitsInTheirOrder) {
+  const std::string data = file("d.tsv", "1\t2\n2\t3\n");
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    const char* golden;  // standard output, or nullptr for none and the help listing on standard error
+  };
+  const Case cases[] = {
+      {"help wins over everything",
+       {"-h", "--version", "--licenses", "--references", "-l", "0.1", data},
+       nullptr},
+      {"version wins over licenses and references",
+       {"--references", "--licenses", "--version"},
+       "kestrin_version.txt"},
+      {"licenses win over references", {"--references", "--licenses"}, "kestrin_licenses.txt"},
+      {"references", {"--references"}, "kestrin_references.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto p = run(c.args);
+    EXPECT_EQ(p.status, 0);
+    if (c.golden) {
+      EXPECT_EQ(cli::compareWithGolden(p.out, c.golden, true), "");
+      EXPECT_EQ(p.err, kBanner);
+    } else {
+      EXPECT_EQ(p.out, "");
+      EXPECT_EQ(p.err, kBanner + golden("kestrin_help_usage.txt"));
+    }
+  }
+  EXPECT_EQ(
+      cli::compareWithGolden(run({"--help"}).err.substr(kBanner.size()), "kestrin_help_usage.txt", true), "");
+}
+
+TEST_F(Kestrin, ParseErrorShowsTheLongUsageAndEndsWith64) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-l", "abc", "data.txt"}, std::vector<std::string>{"-h", "-d", "1.5"},
+        std::vector<std::string>{"-t"}}) {
+    const auto p = run(args);
+    EXPECT_EQ(p.status, 64);
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.err, kBanner + golden("kestrin_help_usage.txt"));
+  }
+}
+
+TEST_F(Kestrin, ColumnAndFileArgumentChecks) {
+  const std::string data = file("d.tsv", "1\t2\t3\n2\t3\t4\n");
+  const std::string clash = kBanner + "ERROR: Specified abscissa(2, ordinate(2 columns cannot be the same \n";
+  const std::string fileCount =
+      kBanner + "Please provide exactly one file name argument\n" + golden("kestrin_short_usage.txt");
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"no arguments at all", {}, 255, fileCount},
+      {"two files", {data, data}, 255, fileCount},
+      {"a flag that names no option counts as a file", {"-q", data}, 255, fileCount},
+      {"abscissa on the default ordinate column", {"-a", "2", data}, 255, clash},
+      {"the column clash is reported before the file count", {"-a", "2"}, 255, clash},
+      {"columns only need to differ", {"-a", "3", "-o", "1", data}, 0, kBanner},
+      {"the time origin is accepted and changes nothing", {"-O", "5", data}, 0, kBanner},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto p = run(c.args);
+    EXPECT_EQ(p.status, c.status);
+    EXPECT_EQ(p.err, c.err);
+    if (c.status != 0) {
+      EXPECT_EQ(p.out, "");
+    }
+  }
+  EXPECT_EQ(run({"-O", "5", data}).out, run({data}).out);
+}
+
+TEST_F(Kestrin, InputErrorsNameTheFileAndLine) {
+  const std::string url = "file://" + dir_ + "/";
+  struct Case {
+    const char* why;
+    std::string input;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"message A",
+       "1.5\n",
+       {},
+       "ERROR: file " + url +
+           "x.tsv, line #1 has less than 2 columns. Aborting.\n Original line = '[\"1.5\"]'\n"},
+      {"message B",
+       "1\t2\tx\n",
+       {"-o", "4"},
+       "ERROR: file " + url +
+           "x.tsv, line #1 does not contain columns for requested abscissa(1), and ordinate(4). Line has 3 "
+           "columns. \n Original line = '[\"1\", \"2\", \"x\"]'\n"},
+      {"message E, after a header and an empty line",
+       "t\tv\n\n1\t2\n2\tx\n",
+       {"-k", "1"},
+       "ERROR: file " + url +
+           "x.tsv, line #2 has column data that cannot be parsed as a number [2, x]. Aborting\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args = c.args;
+    args.push_back(file("x.tsv", c.input));
+    const auto p = run(args);
+    EXPECT_EQ(p.status, 255);
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.err, kBanner + c.err);
+  }
+}
+
+TEST_F(Kestrin, StandardInputIsReadLikeAFile) {
+  const std::string text = cosine(64, 0.125);
+  const auto fromFile = run({file("s.tsv", text)});
+  const auto fromStdin = run({"-vv", "-"}, text);
+  EXPECT_EQ(fromStdin.status, 0);
+  EXPECT_EQ(fromStdin.out, fromFile.out);
+  EXPECT_NE(fromStdin.err.find("Chosen File: STDIN\nread 64 lines\nfilter lower,upper = 0.0, 63.0, 0, 63\n"),
+            std::string::npos);
+  const auto bad = run({"-"}, "1\n");
+  EXPECT_EQ(bad.status, 255);
+  EXPECT_EQ(bad.err, kBanner + "ERROR: file file://" + dir_ +
+                         "/-, line #1 has less than 2 columns. Aborting.\n Original line = '[\"1\"]'\n");
+}
+
+TEST_F(Kestrin, OrderlyStopsPrintOnStandardOutput) {
+  const std::string data = file("c.tsv", cosine(100, 0.1));
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a window between two samples", {"-s", "1.2", "-e", "1.8", data}, kTooFew},
+      {"a single data line", {file("one.tsv", "4\t1\n")}, kTooFew},
+      {"a band that holds no bin",
+       {"-l", "0.3", "-u", "0.3001", data},
+       "could not do analysis, Taner threw error: Error Domain=Accelerate Code=-3 \"No frequency bin lies in "
+       "the "
+       "band from 0.3 to 0.3001 for the transform length 128\"\n"},
+      {"a band far above the Nyquist frequency",
+       {"-l", "40", "-u", "41", data},
+       "could not do analysis, Taner threw error: Error Domain=Accelerate Code=-3 \"No frequency bin lies in "
+       "the "
+       "band from 40.0 to 41.0 for the transform length 128\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto p = run(c.args);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.out, c.out);
+    EXPECT_EQ(p.err, kBanner);
+  }
+}
+
+TEST_F(Kestrin, TablesOfTheExampleSeries) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    const char* golden;
+  };
+  const Case cases[] = {
+      {"the eleven-year band", {"-l", "0.07", "-u", "0.11", kSunspots}, "kestrin_sunspots_band.txt"},
+      {"second pass on the envelope",
+       {"-l", "0.07", "-u", "0.11", "-l2", "0", "-u2", "0.02", kSunspots},
+       "kestrin_sunspots_two_passes.txt"},
+      {"window, decimation and detrending",
+       {"-s", "1800", "-e", "1900", "-n", "2", "-d", "1", kSunspots},
+       "kestrin_sunspots_window_detrended.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto p = run(c.args);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.err, kBanner);
+    EXPECT_EQ(cli::compareWithGolden(p.out, c.golden), "");
+  }
+  // Only one limit of the second band: a single pass.
+  EXPECT_EQ(run({"-l", "0.07", "-u", "0.11", "-u2", "0.02", kSunspots}).out,
+            run({"-l", "0.07", "-u", "0.11", kSunspots}).out);
+}
+
+TEST_F(Kestrin, DescendingAndScaledAbscissas) {
+  // Negative days, newest first: converted to thousands of years and printed in ascending order.
+  const auto p = run({"--time_scaling", file("d.tsv", "-1095.75\t1\n-730.5\t2\n-365.25\t3\n0\t4\n")});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(cli::compareWithGolden(p.out, "kestrin_time_scaling.txt"), "");
+}
+
+TEST_F(Kestrin, ColourUnderATerminal) {
+  auto r = request({file("c.tsv", cosine(16, 0.25))});
+  r.pseudoTerminal = true;
+  const auto p = cli::runProcess(r);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.out.rfind("\x1b[34m    time\t            x\t", 0), 0u);
+  EXPECT_EQ(p.out.find('\x1b', 1), p.out.find("\x1b[0m\n"));  // the rows are not styled
+  EXPECT_NE(cli::withoutLogPrefixes(p.err).find("\x1b[90m\x1b[34;1m# Welcome to kestrin Analysis"),
+            std::string::npos);
+  EXPECT_EQ(cli::compareWithGolden(p.out, "kestrin_colour.txt"), "");
+}
+
+TEST_F(Kestrin, NumbersKeepTheirPointUnderADecimalCommaLocale) {
+  auto r = request({file("c.tsv", cosine(32, 0.125))});
+  r.environment["LC_ALL"] = "de_DE.UTF-8";
+  const auto p = cli::runProcess(r);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.out, run({dir_ + "/c.tsv"}).out);
+}
+
+}  // namespace
