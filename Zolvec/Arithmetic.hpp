@@ -33,8 +33,10 @@ namespace detail {
 // The elements of x in view order, as a new array.
 template <RealMemoryAccessible X>
 std::vector<MemoryElement<X>> copyElements(const X& x) {
-  return withUnsafeMemory(
-      x, [](UnsafeMemory<MemoryElement<X>> m) { return std::vector<MemoryElement<X>>(m.begin(), m.end()); });
+  return withUnsafeMemory(x, [](UnsafeMemory<MemoryElement<X>> m) {
+    if (m.stride == 1) return std::vector<MemoryElement<X>>(m.pointer, m.pointer + toLength(m.count));
+    return std::vector<MemoryElement<X>>(m.begin(), m.end());
+  });
 }
 
 template <class T>
