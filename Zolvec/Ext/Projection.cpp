@@ -1,0 +1,315 @@
+#include "Zolvec/Ext/Projection.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "Platform/Precondition.hpp"
+
+// How the sines and cosines are formed.
+//
+// Samples are taken in blocks of kBlock. For the block that starts at sample s the
+// base phase a = t_s is formed like every other phase and its sine and cosine are
+// taken directly. Inside the block, sample s + j has the phase t = a + r with r = t - a;
+// r is exact (t and a have the same sign and a <= t <= 2a, or a = 0). The table holds
+// g_j = fl(j * fl(omega * dt)) with cos g_j and sin g_j; e = r - g_j is exact as well
+// and tiny (the roundings of the phases, below 2e-8 while |t| <= 2^26), so
+//   cos r = cos g_j - e sin g_j,  sin r = sin g_j + e cos g_j
+// to within e^2 / 2 < 2e-16, and cos t, sin t follow from the rotation by a. The table is
+// built the same way from rows of kRow direct values, so nothing drifts along the
+// series: every value is a few rounding steps from the true cosine and sine of t_i.
+//
+// The loops are written on four-lane vectors of GCC's vector extension, so the order of
+// every operation is fixed whatever the instruction set; the public functions are
+// compiled for AVX2 as well and the loader picks the clone the processor runs.
+
+namespace zolvec {
+namespace {
+
+constexpr std::size_t kRow = 32;
+constexpr std::size_t kBlock = kRow * kRow;
+constexpr double kFastPhaseLimit = 0x1p26;
+
+typedef double V4 __attribute__((vector_size(32)));
+
+// Every function that takes or returns a V4 is internal and always inlined, so no call
+// passes one across the ABI that this warning is about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+[[gnu::always_inline]] inline V4 load4(const double* p) {
+  V4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+[[gnu::always_inline]] inline void store4(double* p, const V4& v) { std::memcpy(p, &v, sizeof v); }
+
+[[gnu::always_inline]] inline double laneSum(const V4& v) { return (v[0] + v[1]) + (v[2] + v[3]); }
+
+// Phase of sample i, formed exactly as a plain loop forms it.
+[[gnu::always_inline]] inline double phaseOf(std::size_t i, double omega, double dt) {
+  return (static_cast<double>(i) * omega) * dt;
+}
+
+struct PhaseTable {
+  double angle[kBlock];
+  double cos[kBlock];
+  double sin[kBlock];
+};
+
+// g_j = fl(j * step) for j < size (size <= kBlock) with their cosines and sines.
+[[gnu::always_inline]] inline void fillPhaseTable(PhaseTable& table, double step, std::size_t size) {
+  const std::size_t row = std::min(size, kRow);
+  for (std::size_t j = 0; j < row; ++j) {
+    const double g = static_cast<double>(j) * step;
+    table.angle[j] = g;
+    table.cos[j] = std::cos(g);
+    table.sin[j] = std::sin(g);
+  }
+  for (std::size_t start = kRow; start < size; start += kRow) {
+    const double a = static_cast<double>(start) * step;
+    const double ca = std::cos(a);
+    const double sa = std::sin(a);
+    const std::size_t end = std::min(size, start + kRow);
+    for (std::size_t j = start; j < end; ++j) {
+      const std::size_t k = j - start;
+      const double g = static_cast<double>(j) * step;
+      const double e = (g - a) - table.angle[k];
+      const double u = table.cos[k] - e * table.sin[k];
+      const double v = table.sin[k] + e * table.cos[k];
+      table.angle[j] = g;
+      table.cos[j] = ca * u - sa * v;
+      table.sin[j] = sa * u + ca * v;
+    }
+  }
+}
+
+bool fastPathHolds(std::size_t n, double omega, double dt) {
+  if (!std::isfinite(omega) || !std::isfinite(dt)) return false;
+  if (n == 0) return true;
+  // |t_i| grows with i (rounding is monotonic), so the last phase is the largest.
+  const double last = phaseOf(n - 1, omega, dt);
+  return std::isfinite(last) && std::fabs(last) <= kFastPhaseLimit;
+}
+
+// Hands the cosine and sine of every sample's phase to the consumer, block by block:
+//   consumer.four(i, c, s)  samples i .. i+3 (c and s are four-lane vectors)
+//   consumer.one(i, c, s)   one sample (the tail of a block)
+//   consumer.endBlock(ca, sa)  after each block, with the cosine and sine of its base phase.
+// With kInBlockFrame the values handed over are those of r = t_i - a, the phase within
+// the block, and the consumer rotates what it gathered by a at endBlock (which saves the
+// rotation per sample); otherwise they are cos t_i and sin t_i. Where the phases are
+// taken directly, the values are cos t_i and sin t_i and endBlock gets (1, 0).
+template <bool kInBlockFrame, class Consumer>
+[[gnu::always_inline]] inline void sweep(std::size_t n, double omega, double dt, Consumer& consumer) {
+  if (!fastPathHolds(n, omega, dt)) {
+    for (std::size_t start = 0; start < n; start += kBlock) {
+      const std::size_t end = std::min(n, start + kBlock);
+      for (std::size_t i = start; i < end; ++i) {
+        const double t = phaseOf(i, omega, dt);
+        consumer.one(i, std::cos(t), std::sin(t));
+      }
+      consumer.endBlock(1.0, 0.0);
+    }
+    return;
+  }
+  alignas(32) PhaseTable table;
+  fillPhaseTable(table, omega * dt, std::min(n, kBlock));
+  for (std::size_t start = 0; start < n; start += kBlock) {
+    const std::size_t count = std::min(kBlock, n - start);
+    const double a = phaseOf(start, omega, dt);
+    const double ca = std::cos(a);
+    const double sa = std::sin(a);
+    V4 index = {static_cast<double>(start), static_cast<double>(start + 1), static_cast<double>(start + 2),
+                static_cast<double>(start + 3)};
+    std::size_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+      const V4 t = (index * omega) * dt;
+      const V4 e = (t - a) - load4(table.angle + j);
+      const V4 tc = load4(table.cos + j);
+      const V4 ts = load4(table.sin + j);
+      const V4 u = tc - e * ts;
+      const V4 v = ts + e * tc;
+      if constexpr (kInBlockFrame) {
+        consumer.four(start + j, u, v);
+      } else {
+        consumer.four(start + j, ca * u - sa * v, sa * u + ca * v);
+      }
+      index += 4.0;
+    }
+    for (; j < count; ++j) {
+      const double e = (phaseOf(start + j, omega, dt) - a) - table.angle[j];
+      const double u = table.cos[j] - e * table.sin[j];
+      const double v = table.sin[j] + e * table.cos[j];
+      if constexpr (kInBlockFrame) {
+        consumer.one(start + j, u, v);
+      } else {
+        consumer.one(start + j, ca * u - sa * v, sa * u + ca * v);
+      }
+    }
+    consumer.endBlock(ca, sa);
+  }
+}
+
+const V4 kZero = {0.0, 0.0, 0.0, 0.0};
+
+// The Fourier sums, gathered per block in the block's frame (tails in lane 0) and
+// rotated into the totals once per block.
+template <bool kComplex>
+struct FourierSumsConsumer {
+  FourierSumsConsumer(const double* reData, const double* imData) : re(reData), im(imData) {}
+
+  const double* re;
+  const double* im;
+  V4 reC = kZero, reS = kZero, imC = kZero, imS = kZero;
+  FourierSums total;
+
+  [[gnu::always_inline]] void four(std::size_t i, const V4& c, const V4& s) {
+    const V4 x = load4(re + i);
+    reC += x * c;
+    reS += x * s;
+    if constexpr (kComplex) {
+      const V4 y = load4(im + i);
+      imC += y * c;
+      imS += y * s;
+    }
+  }
+  [[gnu::always_inline]] void one(std::size_t i, double c, double s) {
+    reC[0] += re[i] * c;
+    reS[0] += re[i] * s;
+    if constexpr (kComplex) {
+      imC[0] += im[i] * c;
+      imS[0] += im[i] * s;
+    }
+  }
+  [[gnu::always_inline]] void endBlock(double ca, double sa) {
+    const double p = laneSum(reC);
+    const double q = laneSum(reS);
+    total.cosRe += ca * p - sa * q;
+    total.sinRe += sa * p + ca * q;
+    reC = reS = kZero;
+    if constexpr (kComplex) {
+      const double pi = laneSum(imC);
+      const double qi = laneSum(imS);
+      total.cosIm += ca * pi - sa * qi;
+      total.sinIm += sa * pi + ca * qi;
+      imC = imS = kZero;
+    }
+  }
+};
+
+// The sums of a windowed projection, per block (tails in lane 0), then into the totals.
+template <bool kComplex>
+struct ProjectionSumsConsumer {
+  ProjectionSumsConsumer(const double* window, const double* reData, const double* imData)
+      : h(window), re(reData), im(imData) {}
+
+  const double* h;
+  const double* re;
+  const double* im;
+  V4 cc = kZero, ss = kZero, reC = kZero, reS = kZero, imC = kZero, imS = kZero;
+  ProjectionSums total;
+
+  [[gnu::always_inline]] void four(std::size_t i, const V4& c, const V4& s) {
+    const V4 w = load4(h + i);
+    cc += w * (c * c);
+    ss += w * (s * s);
+    const V4 x = load4(re + i);
+    reC += c * x;
+    reS += s * x;
+    if constexpr (kComplex) {
+      const V4 y = load4(im + i);
+      imC += c * y;
+      imS += s * y;
+    }
+  }
+  [[gnu::always_inline]] void one(std::size_t i, double c, double s) {
+    cc[0] += h[i] * (c * c);
+    ss[0] += h[i] * (s * s);
+    reC[0] += c * re[i];
+    reS[0] += s * re[i];
+    if constexpr (kComplex) {
+      imC[0] += c * im[i];
+      imS[0] += s * im[i];
+    }
+  }
+  [[gnu::always_inline]] void endBlock(double, double) {
+    total.cosSqWindow += laneSum(cc);
+    total.sinSqWindow += laneSum(ss);
+    total.data.cosRe += laneSum(reC);
+    total.data.sinRe += laneSum(reS);
+    cc = ss = reC = reS = kZero;
+    if constexpr (kComplex) {
+      total.data.cosIm += laneSum(imC);
+      total.data.sinIm += laneSum(imS);
+      imC = imS = kZero;
+    }
+  }
+};
+
+struct LineSubtraction {
+  const double* h;
+  const double* d;
+  double* out;
+  double a;
+  double b;
+
+  [[gnu::always_inline]] void four(std::size_t i, const V4& c, const V4& s) {
+    store4(out + i, load4(d + i) - load4(h + i) * (a * c + b * s));
+  }
+  [[gnu::always_inline]] void one(std::size_t i, double c, double s) {
+    out[i] = d[i] - h[i] * (a * c + b * s);
+  }
+  void endBlock(double, double) {}
+};
+
+}  // namespace
+
+__attribute__((target_clones("avx2", "default"))) FourierSums fourierSums(std::span<const double> re,
+                                                                          double omega, double dt) {
+  FourierSumsConsumer<false> sums{re.data(), nullptr};
+  sweep<true>(re.size(), omega, dt, sums);
+  return sums.total;
+}
+
+__attribute__((target_clones("avx2", "default"))) FourierSums fourierSums(std::span<const double> re,
+                                                                          std::span<const double> im,
+                                                                          double omega, double dt) {
+  ZV_PRECONDITION(re.size() == im.size());
+  FourierSumsConsumer<true> sums{re.data(), im.data()};
+  sweep<true>(re.size(), omega, dt, sums);
+  return sums.total;
+}
+
+__attribute__((target_clones("avx2", "default"))) ProjectionSums projectionSums(
+    std::span<const double> window, std::span<const double> re, double omega, double dt) {
+  ZV_PRECONDITION(window.size() == re.size());
+  ProjectionSumsConsumer<false> sums{window.data(), re.data(), nullptr};
+  sweep<false>(re.size(), omega, dt, sums);
+  return sums.total;
+}
+
+__attribute__((target_clones("avx2", "default"))) ProjectionSums projectionSums(
+    std::span<const double> window, std::span<const double> re, std::span<const double> im, double omega,
+    double dt) {
+  ZV_PRECONDITION(window.size() == re.size() && re.size() == im.size());
+  ProjectionSumsConsumer<true> sums{window.data(), re.data(), im.data()};
+  sweep<false>(re.size(), omega, dt, sums);
+  return sums.total;
+}
+
+__attribute__((target_clones("avx2", "default"))) std::vector<double> subtractWindowedLine(
+    std::span<const double> window, std::span<const double> data, double omega, double dt, double a,
+    double b) {
+  ZV_PRECONDITION(window.size() == data.size());
+  std::vector<double> out(data.size());
+  LineSubtraction line{window.data(), data.data(), out.data(), a, b};
+  sweep<false>(data.size(), omega, dt, line);
+  return out;
+}
+
+}  // namespace zolvec
+
+#pragma GCC diagnostic pop
