@@ -1,8 +1,8 @@
 #include "kestrin/Output.hpp"
 
-#include <locale.h>
-
-#include <cstdio>
+#include <charconv>
+#include <cmath>
+#include <system_error>
 
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"
@@ -10,34 +10,42 @@
 namespace kestrinapp {
 namespace {
 
-// Switches the calling thread to the "C" locale for its lifetime.
-class CLocaleScope {
- public:
-  CLocaleScope() {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    previous_ = uselocale(cLocale);
+// printf's "% 0W.Pf" (zeroFill) or "% W.Pf" of one double, without printf: std::to_chars gives
+// the same correctly rounded digits, knows no locale and is several times faster, which matters
+// for tables of millions of rows.
+void appendFixed(std::string& out, double value, int precision, std::size_t width, bool zeroFill) {
+  char buf[400];  // the largest double has 309 digits before the point
+  std::size_t len = 0;
+  const bool negative = std::signbit(value);
+  buf[len++] = negative ? '-' : ' ';
+  bool finite = std::isfinite(value);
+  if (finite) {
+    const auto [end, ec] =
+        std::to_chars(buf + len, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, precision);
+    ZV_PRECONDITION(ec == std::errc());
+    len = static_cast<std::size_t>(end - buf);
+  } else {
+    const char* word = std::isnan(value) ? "nan" : "inf";
+    for (const char* c = word; *c; ++c) buf[len++] = *c;
   }
-  ~CLocaleScope() { uselocale(previous_); }
-  CLocaleScope(const CLocaleScope&) = delete;
-  CLocaleScope& operator=(const CLocaleScope&) = delete;
-
- private:
-  locale_t previous_;
-};
-
-// Appends one formatted number; the caller holds the "C" locale.
-void appendNumber(std::string& out, const char* format, double value) {
-  char buf[400];  // "%f" of the largest double has 309 digits before the point
-  const int len = std::snprintf(buf, sizeof buf, format, value);
-  ZV_PRECONDITION(len >= 0 && static_cast<std::size_t>(len) < sizeof buf);
-  out.append(buf, static_cast<std::size_t>(len));
+  if (len < width) {
+    const std::size_t fill = width - len;
+    if (zeroFill && finite) {
+      out += buf[0];
+      out.append(fill, '0');
+      out.append(buf + 1, len - 1);
+      return;
+    }
+    out.append(fill, ' ');
+  }
+  out.append(buf, len);
 }
 
-void appendRowInLocale(std::string& out, const TableColumns& c, std::size_t i) {
-  appendNumber(out, "% 14.4f", c.time[i]);
+void appendRow(std::string& out, const TableColumns& c, std::size_t i) {
+  appendFixed(out, c.time[i], 4, 14, false);
   for (const auto& column : {c.x, c.filt, c.amp, c.instPhase, c.instFreq, c.unwrapped}) {
     out += '\t';
-    appendNumber(out, "% 011.9f", column[i]);
+    appendFixed(out, column[i], 9, 11, true);
   }
   out += '\n';
 }
@@ -51,8 +59,7 @@ std::string tableHeaderLine(bool colorOn) {
 }
 
 void appendTableRow(std::string& out, const TableColumns& columns, std::size_t i) {
-  CLocaleScope scope;
-  appendRowInLocale(out, columns, i);
+  appendRow(out, columns, i);
 }
 
 void writeTable(const TableColumns& columns, bool colorOn, const OutputFunction& out) {
@@ -64,11 +71,10 @@ void writeTable(const TableColumns& columns, bool colorOn, const OutputFunction&
   out(tableHeaderLine(colorOn));
   // Rows are handed on in blocks, so that a long series never needs its whole table in memory.
   constexpr std::size_t kRowsPerBlock = 4096;
-  CLocaleScope scope;
   std::string block;
   block.reserve(kRowsPerBlock * 128);
   for (std::size_t i = 0; i < n; ++i) {
-    appendRowInLocale(block, columns, i);
+    appendRow(block, columns, i);
     if ((i + 1) % kRowsPerBlock == 0) {
       out(block);
       block.clear();

@@ -2,9 +2,9 @@
 // The per-sample table that kestrin writes to standard output: a blue header line of seven
 // titles, then one tab-separated line per sample.
 //
-// Numbers are formatted with printf formats under the "C" locale, so the decimal point is "."
-// whatever locale the command line set from the environment: the abscissa as "% 14.4f", every
-// other column as "% 011.9f". Colour is passed in, so that a test can look at both forms.
+// Numbers look as printf's "% 14.4f" (the abscissa) and "% 011.9f" (every other column) make them
+// in the "C" locale: the decimal point is "." whatever locale the command line set from the
+// environment. Colour is passed in, so that a test can look at both forms.
 
 #include <functional>
 #include <span>

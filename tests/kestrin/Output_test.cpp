@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,37 @@ TEST(KestrinTable, FieldFormats) {
     std::string expected = c.abscissaField;
     for (int i = 0; i < 6; ++i) expected += std::string("\t") + c.valueField;
     EXPECT_EQ(rowOf(c.value, c.value), expected + "\n");
+  }
+}
+
+TEST(KestrinTable, FieldsAgreeWithPrintfOverTheWholeRange) {
+  // The fields are made without printf; they must read exactly as its formats would.
+  std::mt19937_64 random(11);
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                5e-10,
+                                4.9999999999e-10,
+                                1.00005,
+                                2.5e-5,
+                                0.5,
+                                1e15,
+                                -1e22,
+                                1.7e308,
+                                -std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::nan(""),
+                                -std::nan("")};
+  std::uniform_int_distribution<int> exponent(-14, 12);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  for (int i = 0; i < 20000; ++i) values.push_back(std::ldexp(mantissa(random), 3 * exponent(random)));
+  for (double v : values) {
+    char a[512], x[512];
+    std::snprintf(a, sizeof a, "% 14.4f", v);
+    std::snprintf(x, sizeof x, "% 011.9f", v);
+    std::string expected = a;
+    for (int k = 0; k < 6; ++k) expected += std::string("\t") + x;
+    ASSERT_EQ(rowOf(v, v), expected + "\n") << std::hexfloat << v;
   }
 }
 
