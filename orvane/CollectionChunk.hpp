@@ -23,7 +23,7 @@ namespace orvane {
 
 template <std::ranges::forward_range R>
 std::vector<std::vector<std::ranges::range_value_t<R>>> chunked(const R& collection, std::int64_t size,
-                                                                 std::int64_t windowOffset) {
+                                                                std::int64_t windowOffset) {
   using T = std::ranges::range_value_t<R>;
   std::vector<T> all(std::ranges::begin(collection), std::ranges::end(collection));
   std::vector<std::vector<T>> result;

@@ -115,26 +115,29 @@ Pieces versionPieces(const std::string& version, const std::string& build) {
 
 OrvaneOptions::OrvaneOptions()
     : help_option(both<flagwork::BoolOption>("h", "help", "Displays help message.")),
-      fracRMSChangeLimit_option(both<flagwork::DoubleOption>("r", "fracRMSChangeLimit",
-                                                             "fracRMSChangeLimit. Default: 0.000002")),
-      fracFreqAccuracyLimit_option(both<flagwork::DoubleOption>("f", "fracFreqAccuracyLimit",
-                                                                "fracFreqAccuracyLimit. Default: 0.00000001")),
-      maxFrequencies_option(both<flagwork::IntOption>("m", "maxFrequencies",
-                                                      "maxFrequencies. Default: " + decimal(kmaxFrequencies))),
-      freqCycleLimit_option(both<flagwork::IntOption>("c", "freqCycleLimit",
-                                                      "freqCycleLimit. Default: " + decimal(kfreqCycleLimit))),
-      lowerFreqLimit_option(both<flagwork::DoubleOption>("l", "lowerFreqLimit", "lowerFreqLimit. Default: 0.0")),
+      fracRMSChangeLimit_option(
+          both<flagwork::DoubleOption>("r", "fracRMSChangeLimit", "fracRMSChangeLimit. Default: 0.000002")),
+      fracFreqAccuracyLimit_option(both<flagwork::DoubleOption>(
+          "f", "fracFreqAccuracyLimit", "fracFreqAccuracyLimit. Default: 0.00000001")),
+      maxFrequencies_option(both<flagwork::IntOption>(
+          "m", "maxFrequencies", "maxFrequencies. Default: " + decimal(kmaxFrequencies))),
+      freqCycleLimit_option(both<flagwork::IntOption>(
+          "c", "freqCycleLimit", "freqCycleLimit. Default: " + decimal(kfreqCycleLimit))),
+      lowerFreqLimit_option(
+          both<flagwork::DoubleOption>("l", "lowerFreqLimit", "lowerFreqLimit. Default: 0.0")),
       upperFreqLimit_option(
           both<flagwork::DoubleOption>("u", "upperFreqLimit", "upperFreqLimit. Default: 0.5 (NYQUIST)")),
-      detrending_option(both<flagwork::IntOption>(
-          "d", "detrendingOrder",
-          "Order for polynomial detrending. 0 removes DC only. >0 removes a polynomial fit. Default: not set")),
+      detrending_option(both<flagwork::IntOption>("d", "detrendingOrder",
+                                                  "Order for polynomial detrending. 0 removes DC only. >0 "
+                                                  "removes a polynomial fit. Default: not set")),
       detrending_option2(both<flagwork::BoolOption>(
           "dC", "detrendChunks", "Option to apply detrending (-d) to individual chunks. Default: false")),
       filterAbscissaLower(both<flagwork::DoubleOption>(
-          "fAL", "filterAbscissaLower", "filter on Abscissa (x-axis) data greater or equal than value specified.")),
+          "fAL", "filterAbscissaLower",
+          "filter on Abscissa (x-axis) data greater or equal than value specified.")),
       filterAbscissaUpper(both<flagwork::DoubleOption>(
-          "fAU", "filterAbscissaUpper", "filter on Abscissa (x-axis) data lesser or equal than value specified.")),
+          "fAU", "filterAbscissaUpper",
+          "filter on Abscissa (x-axis) data lesser or equal than value specified.")),
       chunking_option(both<flagwork::IntOption>(
           "s", "chunkSize", "Split the input file into chunks of this size. Default: not set, no chunking")),
       windowoffset_option(both<flagwork::IntOption>(
@@ -149,8 +152,8 @@ OrvaneOptions::OrvaneOptions()
           "n", "decimate", "Specify decimation of input data. Default: 1 (take every value)")),
       abscissa_option(both<flagwork::IntOption>(
           "a", "abscissaColumn", "Specify column number for abscissa (time or depth). Default: 1")),
-      ordinate_option(
-          both<flagwork::IntOption>("o", "ordinateColumn", "Specify column number for ordinate (data). Default: 2")),
+      ordinate_option(both<flagwork::IntOption>("o", "ordinateColumn",
+                                                "Specify column number for ordinate (data). Default: 2")),
       complex_option(both<flagwork::BoolOption>(
           "C", "complex",
           "Compute spectra for complex input. Default: false. If true, by default takes values from abscissa "
@@ -158,21 +161,23 @@ OrvaneOptions::OrvaneOptions()
       complex_ordinate_option(both<flagwork::IntOption>(
           "Co", "ComplexOrdinateColumn",
           "Specify column number for ordinate (data), complex part. Default: 3 (if C option used)")),
-      deltat_option(
-          both<flagwork::DoubleOption>("t", "deltaT", "Specify time/depth offset between data. Default: 1.0")),
+      deltat_option(both<flagwork::DoubleOption>("t", "deltaT",
+                                                 "Specify time/depth offset between data. Default: 1.0")),
       ratio_option(both<flagwork::BoolOption>("x", "ratios",
                                               "Compute and output frequency ratio matrix. Default: false.")),
-      ratio_list(longOnly<flagwork::StringOption>(
-          "ratio_list",
-          "If ratio_option is set, provides comma separated list of frequency ratios to highlight in output.")),
+      ratio_list(longOnly<flagwork::StringOption>("ratio_list",
+                                                  "If ratio_option is set, provides comma separated list of "
+                                                  "frequency ratios to highlight in output.")),
       output_detrended(longOnly<flagwork::StringOption>(
           "output_detrended_data", "Output detrended data to this filename. Not implemented yet.")),
-      version_option(longOnly<flagwork::BoolOption>("version", "Shows current version and build of this software")),
+      version_option(
+          longOnly<flagwork::BoolOption>("version", "Shows current version and build of this software")),
       verbosity(both<flagwork::CounterOption>(
           "v", "verbose", "Print verbose messages. Specify multiple times to increase verbosity.")),
-      display_references(longOnly<flagwork::BoolOption>("references", "Shows references to papers and sources.")),
-      display_licenses(
-          longOnly<flagwork::BoolOption>("licenses", "Shows licenses of code components used in this software.")) {}
+      display_references(
+          longOnly<flagwork::BoolOption>("references", "Shows references to papers and sources.")),
+      display_licenses(longOnly<flagwork::BoolOption>(
+          "licenses", "Shows licenses of code components used in this software.")) {}
 
 std::vector<std::shared_ptr<flagwork::Option>> OrvaneOptions::all() const {
   return {help_option,
@@ -256,7 +261,8 @@ std::vector<double> parseRatioList(std::string_view text) {
     const std::size_t comma = text.find(',', start);
     const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
     double value = 0.0;
-    if (end > start && flagwork::parseNumberText(text.substr(start, end - start), value)) ratios.push_back(value);
+    if (end > start && flagwork::parseNumberText(text.substr(start, end - start), value))
+      ratios.push_back(value);
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
@@ -355,7 +361,8 @@ WindowChoice chooseWindow(const std::vector<double>& time, std::optional<double>
   if (isDecreasing(time) && (lower || upper)) {
     // A decreasing abscissa is searched from its end, so that the bounds cut it as they would cut
     // the same samples in increasing order; the indexes are mapped back to the input order.
-    WindowChoice w = searchWindow(n, [&](std::size_t i) { return time[n - 1 - i]; }, filterLower, filterUpper);
+    WindowChoice w = searchWindow(
+        n, [&](std::size_t i) { return time[n - 1 - i]; }, filterLower, filterUpper);
     if (w.lowerIndex && w.upperIndex) {
       const std::size_t lo = n - 1 - *w.upperIndex;
       const std::size_t hi = n - 1 - *w.lowerIndex;
@@ -364,7 +371,8 @@ WindowChoice chooseWindow(const std::vector<double>& time, std::optional<double>
     }
     return w;
   }
-  return searchWindow(n, [&](std::size_t i) { return time[i]; }, filterLower, filterUpper);
+  return searchWindow(
+      n, [&](std::size_t i) { return time[i]; }, filterLower, filterUpper);
 }
 
 void applyWindow(Series& series, std::size_t lowerIndex, std::size_t upperIndex, bool complex) {
@@ -560,8 +568,9 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
   // Abscissa window.
   const WindowChoice w = chooseWindow(series.time, s.filterAbscissaLower, s.filterAbscissaUpper);
   if (!w.lowerIndex || !w.upperIndex) {
-    OrvaneLog("ERROR: cannot obtain indices of the abscissa window from " + flagwork::doubleDescription(w.filterLower) +
-                  " to " + flagwork::doubleDescription(w.filterUpper) + " in file " + fileURLText(fileNames[0]) +
+    OrvaneLog("ERROR: cannot obtain indices of the abscissa window from " +
+                  flagwork::doubleDescription(w.filterLower) + " to " +
+                  flagwork::doubleDescription(w.filterUpper) + " in file " + fileURLText(fileNames[0]) +
                   " (" + decimal(static_cast<std::int64_t>(series.time.size())) + " samples). Aborting",
               logMessageType::error, v);
     return kStatusInputError;
@@ -578,7 +587,8 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
   if (!s.detrendChunks) {
     if (!s.detrendOrder) {
       if (s.outputDetrendedGiven) {
-        OrvaneLog("Option to output detrended value set, but no detrending requested.", logMessageType::warn, v);
+        OrvaneLog("Option to output detrended value set, but no detrending requested.", logMessageType::warn,
+                  v);
       }
     } else if (series.data.size() > 1) {
       const std::string order = decimal(*s.detrendOrder);
@@ -589,7 +599,8 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
       }
       if (!s.complex) {
         series.data = std::move(real.detrended);
-        OrvaneLog("Detrending coefficients order (high to low) " + order + " : " + coefficientsText(real.coefficients),
+        OrvaneLog("Detrending coefficients order (high to low) " + order + " : " +
+                      coefficientsText(real.coefficients),
                   logMessageType::info, v);
       } else {
         auto imag = detrendForDriver(series.cplxdata, *s.detrendOrder);
@@ -614,8 +625,8 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
   const ChunkPlan plan = planChunks(total, s.chunkSize, s.windowOffset);
   if (plan.warning) OrvaneLog(*plan.warning, logMessageType::error, 0);
   if (plan.chunkingSize > 0 && plan.chunkingSize < total && plan.windowOffset <= 0) {
-    OrvaneLog("ERROR: the window offset must be 1 or more when chunking (given " + decimal(plan.windowOffset) +
-                  "). Aborting",
+    OrvaneLog("ERROR: the window offset must be 1 or more when chunking (given " +
+                  decimal(plan.windowOffset) + "). Aborting",
               logMessageType::error, v);
     return kStatusInputError;
   }

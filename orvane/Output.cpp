@@ -8,8 +8,8 @@
 #include <numbers>
 #include <utility>
 
-#include "Platform/TerminalStyle.hpp"
 #include "Platform/Precondition.hpp"
+#include "Platform/TerminalStyle.hpp"
 
 namespace orvane {
 namespace {
@@ -46,7 +46,7 @@ std::string styled(const std::string& text, platform::TextColor color, bool colo
   return platform::StyledText(text).with(color).rendered(colorOn);
 }
 
-constexpr const char* kTitles[] = {"    #",        "chunk",        "      t0      ", "points",
+constexpr const char* kTitles[] = {"    #",        "chunk",         "      t0      ", "points",
                                    "   frequency", "    amplitude", "       phase",   "significance",
                                    "      period", "   arcsec/yr",  " phase (deg)"};
 
@@ -64,8 +64,8 @@ std::string tableHeaderLine() {
   return line;
 }
 
-std::string frequencyTableText(std::int64_t chunkIndex, double t0, std::int64_t points, const FrequencyRows& rows,
-                               bool colorOn) {
+std::string frequencyTableText(std::int64_t chunkIndex, double t0, std::int64_t points,
+                               const FrequencyRows& rows, bool colorOn) {
   const std::size_t count = rows.frequencies.size();
   ZV_PRECONDITION(rows.amplitudes.size() == count && rows.phases.size() == count &&
                   rows.significances.size() == count);
@@ -117,13 +117,14 @@ std::string ratioMatrixText(const FrequencyRows& rows, const std::vector<double>
   std::string header = "    # | ";
   for (std::size_t c = 0; c < L; ++c) {
     if (c > 0) header += " | ";
-    header += styled(formatC("% 8lld", static_cast<long long>(lines[c].second)), platform::TextColor::red, colorOn);
+    header +=
+        styled(formatC("% 8lld", static_cast<long long>(lines[c].second)), platform::TextColor::red, colorOn);
   }
   out += header + "\n";
   out += greenLine;
   for (std::size_t r = 0; r < L; ++r) {
-    std::string row = styled(formatC("% 5lld", static_cast<long long>(lines[r].second)), platform::TextColor::red,
-                             colorOn);
+    std::string row =
+        styled(formatC("% 5lld", static_cast<long long>(lines[r].second)), platform::TextColor::red, colorOn);
     for (std::size_t c = 0; c < L; ++c) {
       const double v = lines[c].first / lines[r].first;
       std::optional<platform::TextColor> color;

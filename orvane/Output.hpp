@@ -29,8 +29,8 @@ std::string formatNumber(const char* format, long long value);
 std::string tableHeaderLine();
 
 // Rule, header and one line per row.
-std::string frequencyTableText(std::int64_t chunkIndex, double t0, std::int64_t points, const FrequencyRows& rows,
-                               bool colorOn);
+std::string frequencyTableText(std::int64_t chunkIndex, double t0, std::int64_t points,
+                               const FrequencyRows& rows, bool colorOn);
 
 // Blue rule, then the ratio matrix of the rows 1 .. count-1 sorted by frequency; cells within
 // 0.05 (strictly) of a value of `ratios` are red, the diagonal is light blue otherwise.

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdint>
 
 #include "Flagwork/NumberText.hpp"
 
@@ -53,8 +53,8 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 bool isWhiteSpace(char32_t c) {
   // The tab and the Unicode space separators (general category Zs).
-  return c == 0x09 || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x202F || c == 0x205F || c == 0x3000;
+  return c == 0x09 || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
 }
 
 bool isControl(char32_t c) { return (c < 0x20 && c != 0x09) || (c >= 0x7F && c <= 0x9F); }
@@ -225,13 +225,27 @@ std::string quotedFieldList(const std::vector<std::string_view>& fields) {
         continue;
       }
       switch (c) {
-        case U'\\': out += "\\\\"; break;
-        case U'"': out += "\\\""; break;
-        case U'\'': out += "\\'"; break;
-        case 0: out += "\\0"; break;
-        case U'\t': out += "\\t"; break;
-        case U'\n': out += "\\n"; break;
-        case U'\r': out += "\\r"; break;
+        case U'\\':
+          out += "\\\\";
+          break;
+        case U'"':
+          out += "\\\"";
+          break;
+        case U'\'':
+          out += "\\'";
+          break;
+        case 0:
+          out += "\\0";
+          break;
+        case U'\t':
+          out += "\\t";
+          break;
+        case U'\n':
+          out += "\\n";
+          break;
+        case U'\r':
+          out += "\\r";
+          break;
         default:
           if (isControl(c)) {
             appendHexEscape(out, c);
@@ -323,8 +337,7 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
   std::vector<std::string_view> pieces = splitPieces(text);
   if (s.skipHeaderLines > static_cast<std::int64_t>(pieces.size())) {
     result.error = "ERROR: file " + urlText + " has " + decimal(static_cast<std::int64_t>(pieces.size())) +
-                   " lines, fewer than the " + decimal(s.skipHeaderLines) +
-                   " header lines to skip. Aborting";
+                   " lines, fewer than the " + decimal(s.skipHeaderLines) + " header lines to skip. Aborting";
     return;
   }
   // Header skip, then the empty-piece drop, then the decimation, all in one pass.
@@ -337,8 +350,9 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
   }
   if (s.decimate != 1) {
     const double newDeltaT = static_cast<double>(s.decimate) * result.deltaT;
-    result.infoMessages.push_back("Decimate option set to " + decimal(s.decimate) + ". Adjusting deltaT from " +
-                                  flagwork::doubleDescription(result.deltaT) + " to " + flagwork::doubleDescription(newDeltaT));
+    result.infoMessages.push_back("Decimate option set to " + decimal(s.decimate) +
+                                  ". Adjusting deltaT from " + flagwork::doubleDescription(result.deltaT) +
+                                  " to " + flagwork::doubleDescription(newDeltaT));
     result.deltaT = newDeltaT;
   }
 
@@ -358,32 +372,36 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
     const std::string_view line = kept[k];
     splitFields(trim(line), sep, fields);
     const auto n = static_cast<std::int64_t>(fields.size());
-    const std::string prefix = "ERROR: file " + urlText + ", line #" + decimal(static_cast<std::int64_t>(k + 1));
+    // Built only for a message: most lines never need it.
+    auto linePrefix = [&] {
+      return "ERROR: file " + urlText + ", line #" + decimal(static_cast<std::int64_t>(k + 1));
+    };
     auto original = [&] {
       return s.originalLine == OriginalLineForm::rawLine ? escapeControlCharacters(line)
                                                          : quotedFieldList(fields);
     };
     auto valid = [n](std::int64_t index) { return index >= 0 && index < n; };
     if (n < 2) {
-      result.error = prefix + " has less than 2 columns. Aborting.\n Original line = '" + original() + "'";
+      result.error =
+          linePrefix() + " has less than 2 columns. Aborting.\n Original line = '" + original() + "'";
       return;
     }
     if (!s.complex) {
       if (!valid(A) || !valid(O)) {
-        result.error = prefix + " does not contain columns for requested abscissa(" + userColumn(A) +
+        result.error = linePrefix() + " does not contain columns for requested abscissa(" + userColumn(A) +
                        "), and ordinate(" + userColumn(O) + "). Line has " + decimal(n) +
                        " columns. \n Original line = '" + original() + "'";
         return;
       }
     } else {
       if (!valid(A) || !valid(O) || !valid(C)) {
-        result.error = prefix + " does not contain columns for requested abscissa(" + userColumn(A) +
+        result.error = linePrefix() + " does not contain columns for requested abscissa(" + userColumn(A) +
                        "), ordinate(" + userColumn(O) + ") and complex ordinate(" + userColumn(C) +
                        "). Line has " + decimal(n) + " columns. \n Original line = '" + original() + "'";
         return;
       }
       if (n < 3) {
-        result.error = prefix + " has less than 3 columns. Aborting";
+        result.error = linePrefix() + " has less than 3 columns. Aborting";
         return;
       }
     }
@@ -396,7 +414,8 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
     if (!t || !v || !w) {
       std::string list = "[" + escapeControlCharacters(fa) + ", " + escapeControlCharacters(fo);
       if (s.complex) list += ", " + escapeControlCharacters(fc);
-      result.error = prefix + " has column data that cannot be parsed as a number " + list + "]. Aborting";
+      result.error =
+          linePrefix() + " has column data that cannot be parsed as a number " + list + "]. Aborting";
       return;
     }
     double time = *t;

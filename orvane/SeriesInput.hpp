@@ -48,8 +48,8 @@ struct InputSettings {
 struct SeriesReadResult {
   std::vector<double> time;
   std::vector<double> data;
-  std::vector<double> cplxdata;  // empty unless settings.complex
-  double deltaT = 1.0;           // settings.deltaT times the decimation
+  std::vector<double> cplxdata;           // empty unless settings.complex
+  double deltaT = 1.0;                    // settings.deltaT times the decimation
   std::vector<std::string> infoMessages;  // to log with kind info, in order, before `error`
   std::optional<std::string> error;       // when set: log it with kind error, exit status 255
 };

@@ -125,7 +125,8 @@ ProcessResult runProcess(const ProcessRequest& request) {
     for (int i = 0; i < n; ++i) {
       if (fds[i].revents == 0) continue;
       if (fds[i].fd == inWrite) {
-        const ssize_t w = write(inWrite, request.stdinText.data() + written, request.stdinText.size() - written);
+        const ssize_t w =
+            write(inWrite, request.stdinText.data() + written, request.stdinText.size() - written);
         if (w > 0) written += static_cast<std::size_t>(w);
         if (w < 0 && errno != EAGAIN) written = request.stdinText.size();
         if (written >= request.stdinText.size()) {
@@ -187,8 +188,10 @@ bool parseNumber(const std::string& token, double& value) {
 std::vector<std::string> tokens(const std::string& s) {
   std::vector<std::string> out;
   std::size_t i = 0;
-  auto numeric = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' ||
-                                     c == '+' || c == 'e' || c == 'i' || c == 'n' || c == 'f' || c == 'a'; };
+  auto numeric = [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
+           c == 'i' || c == 'n' || c == 'f' || c == 'a';
+  };
   while (i < s.size()) {
     if (numeric(s[i])) {
       std::size_t j = i;
@@ -238,7 +241,8 @@ std::string compareWithGolden(const std::string& actual, const std::string& gold
       const double tol = std::max(1e-8, 1e-7 * std::max(std::fabs(x), std::fabs(y)));
       same = std::fabs(x - y) <= tol;
     }
-    if (!same) return path + ": line " + std::to_string(line) + " differs:\n  actual: " + la + "\n  golden: " + lg;
+    if (!same)
+      return path + ": line " + std::to_string(line) + " differs:\n  actual: " + la + "\n  golden: " + lg;
   }
 }
 

@@ -12,7 +12,8 @@
 
 namespace {
 
-const std::string kBanner = "Welcome to Orvane Analysis(version 0.0.3, build 201). (c) 2024 the Orvane developers\n";
+const std::string kBanner =
+    "Welcome to Orvane Analysis(version 0.0.3, build 201). (c) 2024 the Orvane developers\n";
 const std::string kSunspots = std::string(ZV_SOURCE_DIR) + "/examples/sunspots_yearly.tsv";
 
 class Orvane : public ::testing::Test {
@@ -71,10 +72,14 @@ TEST_F(Orvane, EarlyExitsInTheirOrder) {
     bool usageOnStderr;
   };
   const Case cases[] = {
-      {"help wins over everything", {"-h", "--version", "--licenses", "--references", "-m", "3", data}, nullptr,
+      {"help wins over everything",
+       {"-h", "--version", "--licenses", "--references", "-m", "3", data},
+       nullptr,
        true},
-      {"version wins over licenses and references", {"--references", "--licenses", "--version"},
-       "orvane_version.txt", false},
+      {"version wins over licenses and references",
+       {"--references", "--licenses", "--version"},
+       "orvane_version.txt",
+       false},
       {"licenses win over references", {"--references", "--licenses"}, "orvane_licenses.txt", false},
       {"references", {"--references"}, "orvane_references.txt", false},
   };
@@ -90,18 +95,20 @@ TEST_F(Orvane, EarlyExitsInTheirOrder) {
     EXPECT_EQ(p.err, kBanner + (c.usageOnStderr ? helpListing(false) : ""));
   }
   // The help listing itself, byte for byte (colour off).
-  EXPECT_EQ(cli::compareWithGolden(run({"--help"}).err.substr(kBanner.size()), "orvane_help_usage.txt", true), "");
+  EXPECT_EQ(cli::compareWithGolden(run({"--help"}).err.substr(kBanner.size()), "orvane_help_usage.txt", true),
+            "");
 }
 
 TEST_F(Orvane, ParseErrorShowsTheUsageAndEndsWith64) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"-m", "abc", "data.txt"},
-                                               std::vector<std::string>{"-h", "-m", "abc"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-m", "abc", "data.txt"}, std::vector<std::string>{"-h", "-m", "abc"}}) {
     const auto p = run(args);
     EXPECT_EQ(p.status, 64);
     EXPECT_EQ(p.out, "");
     EXPECT_EQ(p.err, kBanner + helpListing(true));
   }
-  EXPECT_EQ(cli::compareWithGolden(run({"-c", "x"}).err.substr(kBanner.size()), "orvane_parse_error_usage.txt", true),
+  EXPECT_EQ(cli::compareWithGolden(run({"-c", "x"}).err.substr(kBanner.size()),
+                                   "orvane_parse_error_usage.txt", true),
             "");
 }
 
@@ -113,9 +120,11 @@ TEST_F(Orvane, StartUpErrorsAndWarnings) {
     int status;
     std::string err;
   };
-  const std::string fileCount = kBanner + "Please provide exactly one file name argument\n" + helpListing(false);
+  const std::string fileCount =
+      kBanner + "Please provide exactly one file name argument\n" + helpListing(false);
   const std::string clash =
-      kBanner + "ERROR: Specified abscissa(2, ordinate(2, and complex ordinate (2) columns cannot be the same \n";
+      kBanner +
+      "ERROR: Specified abscissa(2, ordinate(2, and complex ordinate (2) columns cannot be the same \n";
   const Case cases[] = {
       {"no arguments at all", {}, 255, fileCount},
       {"two files", {data, data}, 255, fileCount},
@@ -127,11 +136,17 @@ TEST_F(Orvane, StartUpErrorsAndWarnings) {
        kBanner + "WARNING: ratio_list option was set but ratio_option was not set\n" +
            "WARNING: windowing option was set but chunking_option was not set\n" +
            "Please provide exactly one file name argument\n" + helpListing(false)},
-      {"negative detrending order, before the input is read", {"-d", "-1", "missing.tsv"}, 255,
+      {"negative detrending order, before the input is read",
+       {"-d", "-1", "missing.tsv"},
+       255,
        kBanner + "ERROR: the detrending order must be 0 or more (given -1). Aborting\n"},
-      {"negative maxFrequencies", {"-m", "-1", data}, 255,
+      {"negative maxFrequencies",
+       {"-m", "-1", data},
+       255,
        kBanner + "ERROR: maxFrequencies must be 0 or more (given -1). Aborting\n"},
-      {"smallest column number", {"-a", "-9223372036854775808", data}, 255,
+      {"smallest column number",
+       {"-a", "-9223372036854775808", data},
+       255,
        kBanner + "ERROR: the abscissa column number -9223372036854775808 is out of range. Aborting\n"},
   };
   for (const Case& c : cases) {
@@ -152,31 +167,84 @@ TEST_F(Orvane, InputMessagesNameTheFileTheLineAndTheContent) {
     std::string message;  // after the banner
   };
   const Case cases[] = {
-      {"A", "a.tsv", "1\t2\n3\n", {}, "ERROR: file " + url + "a.tsv, line #2 has less than 2 columns. Aborting.\n Original line = '3'\n"},
-      {"B", "b.tsv", "1\t2\n", {"-o", "3"},
+      {"A",
+       "a.tsv",
+       "1\t2\n3\n",
+       {},
+       "ERROR: file " + url + "a.tsv, line #2 has less than 2 columns. Aborting.\n Original line = '3'\n"},
+      {"B",
+       "b.tsv",
+       "1\t2\n",
+       {"-o", "3"},
        "ERROR: file " + url +
-           "b.tsv, line #1 does not contain columns for requested abscissa(1), and ordinate(3). Line has 2 columns. "
+           "b.tsv, line #1 does not contain columns for requested abscissa(1), and ordinate(3). Line has 2 "
+           "columns. "
            "\n Original line = '1\t2'\n"},
-      {"C", "c.tsv", "1\t2\n", {"-C"},
+      {"C",
+       "c.tsv",
+       "1\t2\n",
+       {"-C"},
        "ERROR: file " + url +
-           "c.tsv, line #1 does not contain columns for requested abscissa(1), ordinate(2) and complex ordinate(3). "
+           "c.tsv, line #1 does not contain columns for requested abscissa(1), ordinate(2) and complex "
+           "ordinate(3). "
            "Line has 2 columns. \n Original line = '1\t2'\n"},
-      {"D", "d.tsv", "1\t2\n", {"-C", "-Co", "1"}, "ERROR: file " + url + "d.tsv, line #1 has less than 3 columns. Aborting\n"},
-      {"E", "e.tsv", "1\t2,5\n", {}, "ERROR: file " + url + "e.tsv, line #1 has column data that cannot be parsed as a number [1, 2,5]. Aborting\n"},
-      {"F", "f.tsv", "1\tx\t3\n", {"-C"}, "ERROR: file " + url + "f.tsv, line #1 has column data that cannot be parsed as a number [1, x, 3]. Aborting\n"},
-      {"an escape sequence in a line", "esc.tsv", "1\x1b]0;owned\x07\n", {},
-       "ERROR: file " + url + "esc.tsv, line #1 has less than 2 columns. Aborting.\n Original line = '1\\u{1B}]0;owned\\u{07}'\n"},
-      {"an escape sequence in the file name", "n\x1b[2J.tsv", "x\t1\n", {},
-       "ERROR: file " + url + "n%1B%5B2J.tsv, line #1 has column data that cannot be parsed as a number [x, 1]. Aborting\n"},
-      {"CRLF: skip 2 keeps the second header line", "crlf.tsv", "t\tv\r\nu\tw\r\n1\t2\r\n", {"-k", "2"},
-       "ERROR: file " + url + "crlf.tsv, line #1 has column data that cannot be parsed as a number [u, w]. Aborting\n"},
-      {"not UTF-8", "latin1.tsv", "1\t2\xE9\n", {}, "ERROR: file " + url + "latin1.tsv is not UTF-8 text. Aborting\n"},
-      {"a separator of two characters", "sep.tsv", "1\t2\n", {"-z", "\\t"},
+      {"D",
+       "d.tsv",
+       "1\t2\n",
+       {"-C", "-Co", "1"},
+       "ERROR: file " + url + "d.tsv, line #1 has less than 3 columns. Aborting\n"},
+      {"E",
+       "e.tsv",
+       "1\t2,5\n",
+       {},
+       "ERROR: file " + url +
+           "e.tsv, line #1 has column data that cannot be parsed as a number [1, 2,5]. Aborting\n"},
+      {"F",
+       "f.tsv",
+       "1\tx\t3\n",
+       {"-C"},
+       "ERROR: file " + url +
+           "f.tsv, line #1 has column data that cannot be parsed as a number [1, x, 3]. Aborting\n"},
+      {"an escape sequence in a line",
+       "esc.tsv",
+       "1\x1b]0;owned\x07\n",
+       {},
+       "ERROR: file " + url +
+           "esc.tsv, line #1 has less than 2 columns. Aborting.\n Original line = "
+           "'1\\u{1B}]0;owned\\u{07}'\n"},
+      {"an escape sequence in the file name",
+       "n\x1b[2J.tsv",
+       "x\t1\n",
+       {},
+       "ERROR: file " + url +
+           "n%1B%5B2J.tsv, line #1 has column data that cannot be parsed as a number [x, 1]. Aborting\n"},
+      {"CRLF: skip 2 keeps the second header line",
+       "crlf.tsv",
+       "t\tv\r\nu\tw\r\n1\t2\r\n",
+       {"-k", "2"},
+       "ERROR: file " + url +
+           "crlf.tsv, line #1 has column data that cannot be parsed as a number [u, w]. Aborting\n"},
+      {"not UTF-8",
+       "latin1.tsv",
+       "1\t2\xE9\n",
+       {},
+       "ERROR: file " + url + "latin1.tsv is not UTF-8 text. Aborting\n"},
+      {"a separator of two characters",
+       "sep.tsv",
+       "1\t2\n",
+       {"-z", "\\t"},
        "ERROR: the column separator must be exactly one character (given '\\t'). The default is a real tab "
        "character; to give one, type it or write $'\\t' in the shell. Aborting\n"},
-      {"header skip beyond the file", "skip.tsv", "1\t2\n", {"-k", "5"},
+      {"header skip beyond the file",
+       "skip.tsv",
+       "1\t2\n",
+       {"-k", "5"},
        "ERROR: file " + url + "skip.tsv has 2 lines, fewer than the 5 header lines to skip. Aborting\n"},
-      {"decimation 0", "dec.tsv", "1\t2\n", {"-n", "0"}, "ERROR: the decimation must be 1 or more (given 0). Aborting\n"},
+      {"decimation 0",
+       "dec.tsv",
+       "1\t2\n",
+       {"-n", "0"},
+       "ERROR: the decimation must be 1 or more (given 0). Aborting\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -190,14 +258,16 @@ TEST_F(Orvane, InputMessagesNameTheFileTheLineAndTheContent) {
   }
   const auto missing = run({"nothere.tsv"});
   EXPECT_EQ(missing.status, 255);
-  EXPECT_EQ(missing.err, kBanner + "ERROR: file " + url + "nothere.tsv cannot be read (No such file or directory). Aborting\n");
+  EXPECT_EQ(missing.err, kBanner + "ERROR: file " + url +
+                             "nothere.tsv cannot be read (No such file or directory). Aborting\n");
 }
 
 TEST_F(Orvane, InfoMessagesOfReadingAndWindow) {
   const std::string data = file("s.tsv", "h1\nh2\n" + sines(11));
   const auto p = run({"-vv", "-k", "2", "-n", "3", "-fAL", "3", "-fAU", "7.5", "-m", "0", data});
   EXPECT_EQ(p.status, 0);
-  EXPECT_EQ(p.err, kBanner + "Chosen File: " + data + "\nDecimate option set to 3. Adjusting deltaT from 1.0 to 3.0\n" +
+  EXPECT_EQ(p.err, kBanner + "Chosen File: " + data +
+                       "\nDecimate option set to 3. Adjusting deltaT from 1.0 to 3.0\n" +
                        "read 4 lines\nfilter lower,upper = 3.0, 7.5, 1, 2\n");
   EXPECT_EQ(cli::compareWithGolden(p.out, "orvane_window_decimated.txt"), "");
 }
@@ -211,18 +281,27 @@ TEST_F(Orvane, WindowAndSpacingErrors) {
     std::string message;
   };
   const Case cases[] = {
-      {"lower bound below every abscissa", {"-fAL", "-1", data},
-       "ERROR: cannot obtain indices of the abscissa window from -1.0 to 10.0 in file " + url + " (11 samples). Aborting\n"},
-      {"a file without data lines", {"-k", "0", file("empty.tsv", "")},
+      {"lower bound below every abscissa",
+       {"-fAL", "-1", data},
+       "ERROR: cannot obtain indices of the abscissa window from -1.0 to 10.0 in file " + url +
+           " (11 samples). Aborting\n"},
+      {"a file without data lines",
+       {"-k", "0", file("empty.tsv", "")},
        "ERROR: cannot obtain indices of the abscissa window from inf to -inf in file file://" + dir_ +
            "/empty.tsv (0 samples). Aborting\n"},
-      {"deltaT nan", {"-t", "nan", data},
-       "ERROR: the sample spacing deltaT must be a finite number above 0 (it is nan after the decimation). Aborting\n"},
-      {"deltaT 0", {"-t", "0", data},
-       "ERROR: the sample spacing deltaT must be a finite number above 0 (it is 0.0 after the decimation). Aborting\n"},
-      {"window offset 0 while chunking", {"-s", "4", "-w", "0", data},
+      {"deltaT nan",
+       {"-t", "nan", data},
+       "ERROR: the sample spacing deltaT must be a finite number above 0 (it is nan after the decimation). "
+       "Aborting\n"},
+      {"deltaT 0",
+       {"-t", "0", data},
+       "ERROR: the sample spacing deltaT must be a finite number above 0 (it is 0.0 after the decimation). "
+       "Aborting\n"},
+      {"window offset 0 while chunking",
+       {"-s", "4", "-w", "0", data},
        "ERROR: the window offset must be 1 or more when chunking (given 0). Aborting\n"},
-      {"a degree far beyond the points fails at once", {"-d", "1000000000", data},
+      {"a degree far beyond the points fails at once",
+       {"-d", "1000000000", data},
        "ERROR: a polynomial of order 1000000000 cannot be fitted to 11 points (it needs at least order + 1). "
        "Aborting\n"},
   };
@@ -246,8 +325,9 @@ TEST_F(Orvane, ChunksWithWarningsAndDetrending) {
   const std::string data = file("s.tsv", sines(40));
   const auto tooBig = run({"-s", "21", "-m", "2", data});
   EXPECT_EQ(tooBig.status, 0);
-  EXPECT_EQ(tooBig.err,
-            kBanner + "WARNING: requested chunk size 21 > data.count/2 (20); Ignoring and using whole data set\n");
+  EXPECT_EQ(
+      tooBig.err,
+      kBanner + "WARNING: requested chunk size 21 > data.count/2 (20); Ignoring and using whole data set\n");
   EXPECT_EQ(cli::compareWithGolden(tooBig.out, "orvane_whole_40.txt"), "");
 
   const auto chunks = run({"-v", "-s", "16", "-w", "8", "-dC", "-m", "2", data});
@@ -273,8 +353,9 @@ TEST_F(Orvane, StandardInputIsReadLikeAFile) {
   EXPECT_EQ(fromStdin.out, fromFile.out);
   EXPECT_NE(fromStdin.err.find("Chosen File: STDIN\n"), std::string::npos);
   const auto bad = run({"-"}, "1\n");
-  EXPECT_EQ(bad.err, kBanner + "ERROR: file file://" + dir_ + "/-, line #1 has less than 2 columns. Aborting.\n"
-                               " Original line = '1'\n");
+  EXPECT_EQ(bad.err, kBanner + "ERROR: file file://" + dir_ +
+                         "/-, line #1 has less than 2 columns. Aborting.\n"
+                         " Original line = '1'\n");
 }
 
 TEST_F(Orvane, SunspotCyclesInChunksWithRatios) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Precondition.hpp"
 #include "orvane/CollectionChunk.hpp"
 #include "orvane/Output.hpp"
-#include "Platform/Precondition.hpp"
 
 namespace {
 
@@ -103,7 +103,7 @@ TEST(Chunking, WindowsAdvanceByTheOffsetAndEndWithTheRemainder) {
   EXPECT_EQ(iota(8, 3, 1).back(), (std::vector<int>{6, 7}));
   EXPECT_EQ(iota(8, 3, 1)[5], (std::vector<int>{5, 6, 7}));
   EXPECT_EQ(iota(10, 2, 5), (VV{{0, 1}, {5, 6}}));  // offset above size skips elements
-  EXPECT_EQ(iota(3, 0, 0), (VV{{0, 1, 2}}));         // size 0: one chunk of all
+  EXPECT_EQ(iota(3, 0, 0), (VV{{0, 1, 2}}));        // size 0: one chunk of all
   EXPECT_EQ(iota(3, -2, 1), (VV{{0, 1, 2}}));
   EXPECT_EQ(iota(0, 4, 2), VV{});
   EXPECT_EQ(orvane::chunked(std::vector<int>{1, 2, 3, 4, 5}, 2), (VV{{1, 2}, {3, 4}, {5}}));
@@ -176,7 +176,8 @@ TEST(StartUp, BannerAndVersionLine) {
   EXPECT_EQ(orvane::versionLine("0.0.3", "201", false),
             "Orvane (version 0.0.3, build 201) (c) 2024 the Orvane developers.");
   EXPECT_EQ(orvane::versionLine("unknown", "unknown", true),
-            "Orvane (version \x1b[31munknown\x1b[0m, build \x1b[31munknown\x1b[0m) (c) 2024 the Orvane developers.");
+            "Orvane (version \x1b[31munknown\x1b[0m, build \x1b[31munknown\x1b[0m) (c) 2024 the Orvane "
+            "developers.");
 }
 
 TEST(StartUp, CoefficientsArePrintedPlainly) {
@@ -219,7 +220,8 @@ TEST(Output, RatioMatrixWithHighlights) {
   // A listed 1 turns the diagonal red; a ratio exactly 0.05 away is not highlighted.
   const std::string one = orvane::ratioMatrixText(r.view(), {1.0, 0.283}, true);
   EXPECT_EQ(one.find("\x1b[94m"), std::string::npos);
-  const Rows q{{0.0, 0.125, 1.0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}};  // ratio 0.125, 0.075 is 0.05 away exactly
+  const Rows q{
+      {0.0, 0.125, 1.0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}};  // ratio 0.125, 0.075 is 0.05 away exactly
   const std::string edge = orvane::ratioMatrixText(q.view(), {0.075}, true);
   EXPECT_NE(edge.find(" |    0.125 | "), std::string::npos);
   EXPECT_EQ(edge.find("\x1b[31m   0.125"), std::string::npos);

@@ -39,17 +39,33 @@ TEST(SeriesInput, ReadsTheSeriesThroughSkipDropAndSplit) {
   cols31.ordinateColumn = 0;
   const GoodCase cases[] = {
       {"plain tab-separated lines", "1\t10\n2\t20\n", settings(), {1, 2}, {10, 20}},
-      {"LF header of two lines skipped; first data line is line 1", "t\tv\nunits\n1\t10\n2\t20", skip2, {1, 2},
+      {"LF header of two lines skipped; first data line is line 1",
+       "t\tv\nunits\n1\t10\n2\t20",
+       skip2,
+       {1, 2},
        {10, 20}},
-      {"CRLF: skip 3 drops both header lines (and one empty piece)", "t\tv\r\nu\r\n1\t10\r\n", skip3, {1}, {10}},
+      {"CRLF: skip 3 drops both header lines (and one empty piece)",
+       "t\tv\r\nu\r\n1\t10\r\n",
+       skip3,
+       {1},
+       {10}},
       {"CRLF: skip 4 also works", "t\tv\r\nu\r\n1\t10\r\n", skip4, {1}, {10}},
       {"an empty line in the middle is dropped", "1\t10\n\n2\t20\n", settings(), {1, 2}, {10, 20}},
       {"runs of tabs count as one; outer tabs trimmed", "\t1\t\t10\t\n", settings(), {1}, {10}},
       {"comma separator, blanks trimmed from the fields", "1, 10\n2 ,20\n", comma, {1, 2}, {10, 20}},
-      {"unicode blanks (NBSP, ideographic space) are trimmed", "\xC2\xA0" "1\t10\xE3\x80\x80\n", settings(), {1},
+      {"unicode blanks (NBSP, ideographic space) are trimmed",
+       "\xC2\xA0"
+       "1\t10\xE3\x80\x80\n",
+       settings(),
+       {1},
        {10}},
-      {"every unicode line end separates", "1\t10\xE2\x80\xA8" "2\t20\xC2\x85" "3\t30\r4\t40\v5\t50\f6\t60",
-       settings(), {1, 2, 3, 4, 5, 6}, {10, 20, 30, 40, 50, 60}},
+      {"every unicode line end separates",
+       "1\t10\xE2\x80\xA8"
+       "2\t20\xC2\x85"
+       "3\t30\r4\t40\v5\t50\f6\t60",
+       settings(),
+       {1, 2, 3, 4, 5, 6},
+       {10, 20, 30, 40, 50, 60}},
       {"exponent, leading plus and inf are numbers", "1e1\t+2\n3\tinf\n", settings(), {10, 3}, {2, INFINITY}},
       {"columns in any order", "10\tx\t1\n", cols31, {1}, {10}},
   };
@@ -93,7 +109,8 @@ TEST(SeriesInput, DecimationMessageComesEvenWithoutLines) {
   ASSERT_FALSE(r.error);
   EXPECT_EQ(r.deltaT, 1.0);
   EXPECT_EQ(r.infoMessages,
-            (std::vector<std::string>{"Decimate option set to 2. Adjusting deltaT from 0.5 to 1.0", "read 0 lines"}));
+            (std::vector<std::string>{"Decimate option set to 2. Adjusting deltaT from 0.5 to 1.0",
+                                      "read 0 lines"}));
 }
 
 struct BadCase {
@@ -131,7 +148,8 @@ TEST(SeriesInput, LineErrorsNameTheFileTheLineAndTheContent) {
        P + "1 does not contain columns for requested abscissa(1), and ordinate(4). Line has 3 columns. \n"
            " Original line = ' 1\t2\tx '"},
       {"C: complex, a column beyond the fields", "1\t2\n", complexColumns(0, 1, 2),
-       P + "1 does not contain columns for requested abscissa(1), ordinate(2) and complex ordinate(3). Line has 2 "
+       P + "1 does not contain columns for requested abscissa(1), ordinate(2) and complex ordinate(3). Line "
+           "has 2 "
            "columns. \n Original line = '1\t2'"},
       {"D: complex with columns 1, 2, 1 on two fields", "1\t2\n", complexColumns(0, 1, 0),
        P + "1 has less than 3 columns. Aborting"},
@@ -140,12 +158,14 @@ TEST(SeriesInput, LineErrorsNameTheFileTheLineAndTheContent) {
       {"E: CRLF with skip 2 makes the second header line kept line 1", "t\tv\r\nu\tw\r\n1\t10\r\n", skip2,
        P + "1 has column data that cannot be parsed as a number [u, w]. Aborting"},
       {"F: lists all three fields though the imaginary one was never converted", "1\tx\t3\n",
-       complexColumns(0, 1, 2), P + "1 has column data that cannot be parsed as a number [1, x, 3]. Aborting"},
+       complexColumns(0, 1, 2),
+       P + "1 has column data that cannot be parsed as a number [1, x, 3]. Aborting"},
       {"escape sequences in a line are written out, not sent to the terminal", "1\x1b[2J\n", settings(),
        P + "1 has less than 2 columns. Aborting.\n Original line = '1\\u{1B}[2J'"},
       {"escape sequences in fields likewise, also C1 controls", "1\t\x1b]0;x\x07\xC2\x9B\n", settings(),
        P + "1 has column data that cannot be parsed as a number [1, \\u{1B}]0;x\\u{07}\\u{9B}]. Aborting"},
-      {"header skip beyond the pieces", "1\t2", [] {
+      {"header skip beyond the pieces", "1\t2",
+       [] {
          InputSettings s = settings();
          s.skipHeaderLines = 2;
          return s;
@@ -177,9 +197,11 @@ TEST(SeriesInput, UnusableSettingsAreRefusedBeforeReading) {
   InputSettings multibyte = settings();
   multibyte.columnSeparator = "\xC2\xA7";  // one character of two bytes is fine
   const Case cases[] = {
-      {"negative header count", negativeSkip, "ERROR: the number of header lines to skip must not be negative"},
+      {"negative header count", negativeSkip,
+       "ERROR: the number of header lines to skip must not be negative"},
       {"decimation 0", zeroDecimate, "ERROR: the decimation must be 1 or more (given 0)"},
-      {"backslash-t typed literally", twoChars, "ERROR: the column separator must be exactly one character (given '\\t')"},
+      {"backslash-t typed literally", twoChars,
+       "ERROR: the column separator must be exactly one character (given '\\t')"},
       {"empty separator", empty, "ERROR: the column separator must be exactly one character (given '')"},
   };
   for (const Case& c : cases) {
@@ -189,7 +211,10 @@ TEST(SeriesInput, UnusableSettingsAreRefusedBeforeReading) {
     EXPECT_EQ(bad->rfind(c.start, 0), 0u) << *bad;
   }
   EXPECT_FALSE(orvane::checkInputSettings(multibyte));
-  const auto r = parseSeriesText("1\xC2\xA7" "2\n", kUrl, multibyte);
+  const auto r = parseSeriesText(
+      "1\xC2\xA7"
+      "2\n",
+      kUrl, multibyte);
   ASSERT_FALSE(r.error);
   EXPECT_EQ(r.data, (std::vector<double>{2}));
   EXPECT_NE(orvane::checkInputSettings(twoChars)->find("real tab"), std::string::npos);
@@ -209,7 +234,8 @@ TEST(SeriesInput, KestrinFormsOfTheOriginalLineAndTheAbscissa) {
   InputSettings ordinate4 = k;
   ordinate4.ordinateColumn = 3;
   const BadCase cases[] = {
-      {"a single number", "1.5\n", k, P + "1 has less than 2 columns. Aborting.\n Original line = '[\"1.5\"]'"},
+      {"a single number", "1.5\n", k,
+       P + "1 has less than 2 columns. Aborting.\n Original line = '[\"1.5\"]'"},
       {"a line of blanks has no fields", "  \n", k,
        P + "1 has less than 2 columns. Aborting.\n Original line = '[]'"},
       {"three fields listed", "1\t2\tx\n", ordinate4,
@@ -265,9 +291,13 @@ TEST(SeriesInput, FileUrlsAreAbsoluteResolvedAndEncoded) {
 }
 
 TEST(SeriesInput, EscapingAndUtf8Repair) {
-  EXPECT_EQ(orvane::escapeControlCharacters("a\tb\x1b\x7f\xC2\x80\xC2\xA0"), "a\tb\\u{1B}\\u{7F}\\u{80}\xC2\xA0");
+  EXPECT_EQ(orvane::escapeControlCharacters("a\tb\x1b\x7f\xC2\x80\xC2\xA0"),
+            "a\tb\\u{1B}\\u{7F}\\u{80}\xC2\xA0");
   EXPECT_EQ(orvane::escapeControlCharacters("x\x9By"), "x\xEF\xBF\xBDy");
-  EXPECT_EQ(orvane::replaceInvalidUtf8("a\xFF" "b\xC3"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(orvane::replaceInvalidUtf8("a\xFF"
+                                       "b\xC3"),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
   EXPECT_TRUE(orvane::isValidUtf8("\xE2\x80\xA8"));
   EXPECT_FALSE(orvane::isValidUtf8("\xED\xA0\x80"));  // a surrogate
   EXPECT_FALSE(orvane::isValidUtf8("\xC0\xAF"));      // an overlong form
