@@ -6,6 +6,6 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh
 bin=${BUILD_DIR:-build}
 echo "== orvane on examples/sunspots_yearly.tsv"
-"$bin"/orvane/orvane -n 5 examples/sunspots_yearly.tsv
+"$bin"/orvane/orvane -m 6 -x examples/sunspots_yearly.tsv
 echo "== kestrin on examples/sunspots_yearly.tsv"
 "$bin"/kestrin/kestrin -l 0.07 -u 0.11 examples/sunspots_yearly.tsv | head -n 12
