@@ -1,0 +1,148 @@
+#include "Auxiliary/FixedFormat.hpp"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <system_error>
+
+#include "Platform/Precondition.hpp"
+
+namespace auxiliary {
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr std::uint64_t kPowersOfTen[] = {1ULL,
+                                          10ULL,
+                                          100ULL,
+                                          1000ULL,
+                                          10000ULL,
+                                          100000ULL,
+                                          1000000ULL,
+                                          10000000ULL,
+                                          100000000ULL,
+                                          1000000000ULL,
+                                          10000000000ULL,
+                                          100000000000ULL,
+                                          1000000000000ULL,
+                                          10000000000000ULL,
+                                          100000000000000ULL,
+                                          1000000000000000ULL,
+                                          10000000000000000ULL,
+                                          100000000000000000ULL,
+                                          1000000000000000000ULL,
+                                          10000000000000000000ULL};
+constexpr int kFastPrecisionLimit = 19;
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the `count` lowest decimal digits of d, with leading zeros, ending just before `end`.
+// Groups of four digits are split off first so that their pairs do not wait on each other.
+void writeDigits(char* end, std::uint64_t d, int count) {
+  for (; count >= 4; count -= 4) {
+    const auto group = static_cast<unsigned>(d % 10000);
+    d /= 10000;
+    std::memcpy(end - 2, kDigitPairs + 2 * (group % 100), 2);
+    std::memcpy(end - 4, kDigitPairs + 2 * (group / 100), 2);
+    end -= 4;
+  }
+  for (; count > 0; --count) {
+    *--end = static_cast<char>('0' + d % 10);
+    d /= 10;
+  }
+}
+constexpr double kFastMagnitudeLimit = 0x1p53;
+
+// The digits of a, 0 <= a < 2^53, rounded to `precision` (<= 19) decimals, halves to even.
+// Integer part I and fraction f = a - I are both exact; f = m 2^-s exactly, so f 10^p =
+// m 10^p / 2^s is rounded in 128-bit integers without any inexact step.
+char* fastDigits(char* p, double a, int precision) {
+  std::uint64_t whole = static_cast<std::uint64_t>(a);
+  const double fraction = a - static_cast<double>(whole);
+  const std::uint64_t scale = kPowersOfTen[precision];
+  std::uint64_t digits = 0;
+  if (fraction != 0.0) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(fraction);
+    const int biased = static_cast<int>(bits >> 52);
+    const std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t m = biased == 0 ? mantissa : mantissa | (std::uint64_t{1} << 52);
+    const int shift = biased == 0 ? 1074 : 1075 - biased;  // fraction = m 2^-shift, shift >= 53
+    // Beyond 2^127 the product (below 2^117) is under a half: the digits are all zero.
+    if (shift < 128) {
+      const u128 product = static_cast<u128>(m) * scale;
+      u128 quotient = product >> shift;
+      const u128 rest = product - (quotient << shift);
+      const u128 half = static_cast<u128>(1) << (shift - 1);
+      const std::uint64_t lastDigitParity =
+          precision == 0 ? whole & 1 : static_cast<std::uint64_t>(quotient) & 1;
+      if (rest > half || (rest == half && lastDigitParity == 1)) quotient += 1;
+      digits = static_cast<std::uint64_t>(quotient);
+      if (digits == scale) {  // the fraction rounded up into the integer part
+        whole += 1;
+        digits = 0;
+      }
+    }
+  }
+  p = std::to_chars(p, p + 20, whole).ptr;
+  if (precision > 0) {
+    *p++ = '.';
+    p += precision;
+    writeDigits(p, digits, precision);
+  }
+  return p;
+}
+
+}  // namespace
+
+void appendFixed(std::string& out, double value, const FixedFormat& format) {
+  // Sign, up to 309 integer digits, the point and the decimals.
+  char body[1 + 309 + 1 + FixedFormat::kLargestPrecision + 8];
+  char* p = body;
+  if (std::signbit(value)) {
+    *p++ = '-';
+  } else if (format.plus) {
+    *p++ = '+';
+  } else if (format.space) {
+    *p++ = ' ';
+  }
+  const std::size_t signLength = static_cast<std::size_t>(p - body);
+  const bool finite = std::isfinite(value);
+  if (!finite) {
+    std::memcpy(p, std::isnan(value) ? "nan" : "inf", 3);
+    p += 3;
+  } else {
+    const double a = std::fabs(value);
+    if (a < kFastMagnitudeLimit && format.precision <= kFastPrecisionLimit) {
+      p = fastDigits(p, a, format.precision);
+    } else {
+      // std::to_chars prints the exact binary value rounded to the precision, as printf does.
+      const auto [end, ec] =
+          std::to_chars(p, body + sizeof body, a, std::chars_format::fixed, format.precision);
+      ZV_PRECONDITION(ec == std::errc());
+      p = end;
+    }
+  }
+  const std::size_t length = static_cast<std::size_t>(p - body);
+  const std::size_t width = static_cast<std::size_t>(format.width);
+  const std::size_t fill = length < width ? width - length : 0;
+  if (fill == 0) {
+    out.append(body, length);
+  } else if (format.left) {
+    out.append(body, length);
+    out.append(fill, ' ');
+  } else if (format.zero && finite) {
+    out.append(body, signLength);
+    out.append(fill, '0');
+    out.append(body + signLength, length - signLength);
+  } else {
+    out.append(fill, ' ');
+    out.append(body, length);
+  }
+}
+
+}  // namespace auxiliary
