@@ -1,51 +1,17 @@
 #include "kestrin/Output.hpp"
 
-#include <charconv>
-#include <cmath>
-#include <system_error>
-
+#include "Auxiliary/FixedFormat.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"
 
 namespace kestrinapp {
 namespace {
 
-// printf's "% 0W.Pf" (zeroFill) or "% W.Pf" of one double, without printf: std::to_chars gives
-// the same correctly rounded digits, knows no locale and is several times faster, which matters
-// for tables of millions of rows.
-void appendFixed(std::string& out, double value, int precision, std::size_t width, bool zeroFill) {
-  char buf[400];  // the largest double has 309 digits before the point
-  std::size_t len = 0;
-  const bool negative = std::signbit(value);
-  buf[len++] = negative ? '-' : ' ';
-  bool finite = std::isfinite(value);
-  if (finite) {
-    const auto [end, ec] =
-        std::to_chars(buf + len, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, precision);
-    ZV_PRECONDITION(ec == std::errc());
-    len = static_cast<std::size_t>(end - buf);
-  } else {
-    const char* word = std::isnan(value) ? "nan" : "inf";
-    for (const char* c = word; *c; ++c) buf[len++] = *c;
-  }
-  if (len < width) {
-    const std::size_t fill = width - len;
-    if (zeroFill && finite) {
-      out += buf[0];
-      out.append(fill, '0');
-      out.append(buf + 1, len - 1);
-      return;
-    }
-    out.append(fill, ' ');
-  }
-  out.append(buf, len);
-}
-
 void appendRow(std::string& out, const TableColumns& c, std::size_t i) {
-  appendFixed(out, c.time[i], 4, 14, false);
+  auxiliary::appendFixed(out, c.time[i], auxiliary::FixedFormat("% 14.4f"));
   for (const auto& column : {c.x, c.filt, c.amp, c.instPhase, c.instFreq, c.unwrapped}) {
     out += '\t';
-    appendFixed(out, column[i], 9, 11, true);
+    auxiliary::appendFixed(out, column[i], auxiliary::FixedFormat("% 011.9f"));
   }
   out += '\n';
 }
