@@ -73,7 +73,23 @@ struct PhaseTable {
     const double ca = std::cos(a);
     const double sa = std::sin(a);
     const std::size_t end = std::min(size, start + kRow);
-    for (std::size_t j = start; j < end; ++j) {
+    std::size_t j = start;
+    V4 index = {static_cast<double>(j), static_cast<double>(j + 1), static_cast<double>(j + 2),
+                static_cast<double>(j + 3)};
+    for (; j + 4 <= end; j += 4) {
+      const std::size_t k = j - start;
+      const V4 g = index * step;
+      const V4 e = (g - a) - load4(table.angle + k);
+      const V4 tc = load4(table.cos + k);
+      const V4 ts = load4(table.sin + k);
+      const V4 u = tc - e * ts;
+      const V4 v = ts + e * tc;
+      store4(table.angle + j, g);
+      store4(table.cos + j, ca * u - sa * v);
+      store4(table.sin + j, sa * u + ca * v);
+      index += 4.0;
+    }
+    for (; j < end; ++j) {
       const std::size_t k = j - start;
       const double g = static_cast<double>(j) * step;
       const double e = (g - a) - table.angle[k];

@@ -209,6 +209,21 @@ TEST(Projection, PhasesBeyondTheTableRangeAreTakenDirectly) {
   }
 }
 
+TEST(Projection, ZeroFrequencyGivesExactlyZeroSineSums) {
+  // At omega 0 every sine is 0, so the projection's sine coefficient is 0 / 0 (NaN) in the
+  // plain formulas; a sine sum that came out as rounding noise would turn it into a number.
+  const Vec re = series(3000, 6, 0.0, 1.0);
+  const Vec im = series(3000, 7, 0.0, 1.0);
+  const Vec h = hannWindow(3000);
+  const zolvec::ProjectionSums p = zolvec::projectionSums(h, re, im, 0.0, 1.0);
+  EXPECT_EQ(p.sinSqWindow, 0.0);
+  EXPECT_EQ(p.data.sinRe, 0.0);
+  EXPECT_EQ(p.data.sinIm, 0.0);
+  const zolvec::FourierSums f = zolvec::fourierSums(re, im, 0.0, 1.0);
+  EXPECT_EQ(f.sinRe, 0.0);
+  EXPECT_EQ(f.sinIm, 0.0);
+}
+
 TEST(Projection, NonFiniteFrequencyGivesNaNSums) {
   const Vec re(50, 1.0);
   for (double omega : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
