@@ -99,6 +99,19 @@ std::optional<std::string> bandErrorMessage(const char* which, double lower, dou
   return std::nullopt;
 }
 
+// The envelope routine shapes its filter with the logarithm of this; where it is not above 0 (or is
+// not a number) every filter value becomes NaN, and the table would be NaN throughout.
+std::optional<std::string> rolloverErrorMessage(double rollover) {
+  constexpr double kLn10 = 2.302585092994046;
+  constexpr double kTenLn2 = 6.931471805599455;
+  if (!((rollover * kLn10) / kTenLn2 + 1.0 > 0.0)) {
+    return "ERROR: the rollOver " + plain(rollover) +
+           " cannot be used: the filter's steepness is defined only for values above " +
+           plain(-kTenLn2 / kLn10) + ". Aborting";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 KestrinOptions::KestrinOptions()
@@ -233,6 +246,7 @@ std::optional<std::string> settingsErrorMessage(const Settings& s) {
     return "ERROR: the detrending order must be 0 or more (given " + decimal(*s.detrendOrder) + "). Aborting";
   }
   if (auto bad = bandErrorMessage("first", s.lowerFreqLimit, s.upperFreqLimit)) return bad;
+  if (auto bad = rolloverErrorMessage(s.rollover)) return bad;
   if (s.lowerFreqLimit2 && s.upperFreqLimit2) {
     if (auto bad = bandErrorMessage("second", *s.lowerFreqLimit2, *s.upperFreqLimit2)) return bad;
   }

@@ -101,7 +101,8 @@ Settings settingsFromOptions(const KestrinOptions& options);
 std::optional<std::string> columnClashMessage(const Settings& settings);
 
 // The values that no run can use (a negative detrending order, a band whose upper limit lies
-// below its lower one or that is not a number, a column number without an index), checked
+// below its lower one or that is not a number, a rollOver for which the filter has no shape, a
+// column number without an index), checked
 // before the input is read.
 std::optional<std::string> settingsErrorMessage(const Settings& settings);
 

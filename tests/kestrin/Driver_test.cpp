@@ -140,6 +140,11 @@ TEST(KestrinSettings, ChecksBeforeReading) {
   smallestColumn.ordinateColumnNumber = std::numeric_limits<std::int64_t>::min();
   Settings columnZero;
   columnZero.abscissaColumnNumber = 0;
+  const auto withRollover = [](double r) {
+    Settings s;
+    s.rollover = r;
+    return s;
+  };
 
   struct Case {
     const char* why;
@@ -163,6 +168,15 @@ TEST(KestrinSettings, ChecksBeforeReading) {
       {"column number without an index", smallestColumn,
        "ERROR: the ordinate column number -9223372036854775808 is out of range"},
       {"column 0 fails later, on each line", columnZero, nullptr},
+      // The filter's exponent takes the logarithm of rollOver * ln 10 / (10 ln 2) + 1; where that is
+      // not above 0 every filter value is NaN.
+      {"rollOver of 0 gives a flat filter", withRollover(0.0), nullptr},
+      {"small negative rollOver still has a logarithm", withRollover(-3.0), nullptr},
+      {"infinite rollOver is a box", withRollover(kInf), nullptr},
+      {"rollOver below the logarithm's domain", withRollover(-10.0),
+       "ERROR: the rollOver -10.0 cannot be used"},
+      {"rollOver that is not a number", withRollover(kNaN), "ERROR: the rollOver nan cannot be used"},
+      {"rollOver of minus infinity", withRollover(-kInf), "ERROR: the rollOver -inf cannot be used"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -370,6 +384,7 @@ TEST_F(KestrinRun, SettingAndFitErrorsEndWith255) {
        "ERROR: the first frequency band from 0.3 to 0.1"},
       {"second band upside down", {"-l2", "0.3", "-u2", "0.1", four}, "ERROR: the second frequency band"},
       {"zero spacing", {"-t", "0", four}, "ERROR: the sample spacing deltaT must be a finite number above 0"},
+      {"rollOver that leaves no filter", {"-r", "-10", four}, "ERROR: the rollOver -10.0 cannot be used"},
       {"spacing overflowing with the decimation",
        {"-t", "1e308", "-n", "10", four},
        "ERROR: the sample spacing deltaT must be a finite number above 0 (it is inf"},
