@@ -130,18 +130,22 @@ void appendFixed(std::string& out, double value, const FixedFormat& format) {
   const std::size_t length = static_cast<std::size_t>(p - body);
   const std::size_t width = static_cast<std::size_t>(format.width);
   const std::size_t fill = length < width ? width - length : 0;
+  // One resize and plain copies: cheaper than several appends for these short fields.
+  const std::size_t old = out.size();
+  out.resize(old + length + fill);
+  char* dst = out.data() + old;
   if (fill == 0) {
-    out.append(body, length);
+    std::memcpy(dst, body, length);
   } else if (format.left) {
-    out.append(body, length);
-    out.append(fill, ' ');
+    std::memcpy(dst, body, length);
+    std::memset(dst + length, ' ', fill);
   } else if (format.zero && finite) {
-    out.append(body, signLength);
-    out.append(fill, '0');
-    out.append(body + signLength, length - signLength);
+    std::memcpy(dst, body, signLength);
+    std::memset(dst + signLength, '0', fill);
+    std::memcpy(dst + signLength + fill, body + signLength, length - signLength);
   } else {
-    out.append(fill, ' ');
-    out.append(body, length);
+    std::memset(dst, ' ', fill);
+    std::memcpy(dst + fill, body, length);
   }
 }
 
