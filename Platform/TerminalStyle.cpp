@@ -32,7 +32,106 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::optional<TextColor> colorOfCode(int code) {
+  switch (code) {
+    case 31:
+    case 32:
+    case 34:
+    case 35:
+    case 90:
+    case 91:
+    case 94:
+      return static_cast<TextColor>(code);
+    default:
+      return std::nullopt;
+  }
+}
+
+bool isStyleCode(int code) { return code == 1 || code == 4; }
+
+// Reads a sequence ESC "[" codes "m" starting at text[at] whose codes are all ours (or the reset
+// 0); answers false for anything else, which then stays literal text.
+bool readSequence(std::string_view text, size_t at, std::vector<int>& codes, size_t& next) {
+  if (text.substr(at, 2) != "\x1b[") return false;
+  codes.clear();
+  size_t i = at + 2;
+  for (;;) {
+    int code = 0;
+    size_t digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 3) {
+      code = code * 10 + (text[i] - '0');
+      ++i;
+      ++digits;
+    }
+    if (digits == 0 || i >= text.size()) return false;
+    if (code != 0 && !colorOfCode(code) && !isStyleCode(code)) return false;
+    codes.push_back(code);
+    if (text[i] == 'm') break;
+    if (text[i] != ';') return false;
+    ++i;
+  }
+  next = i + 1;
+  return true;
+}
+
+void addStyle(std::vector<TextStyle>& styles, TextStyle style) {
+  if (std::find(styles.begin(), styles.end(), style) == styles.end()) styles.push_back(style);
+}
+
+std::string sequence(const std::string& text, std::optional<TextColor> color,
+                     const std::vector<TextStyle>& styles) {
+  if (!color && styles.empty()) return text;
+  std::string out = "\x1b[";
+  bool first = true;
+  auto addCode = [&](int code) {
+    if (!first) out += ';';
+    out += std::to_string(code);
+    first = false;
+  };
+  if (color) addCode(static_cast<int>(*color));
+  for (TextStyle style : styles) addCode(static_cast<int>(style));
+  out += 'm';
+  out += text;
+  out += "\x1b[0m";
+  return out;
+}
+
 }  // namespace
+
+StyledText::StyledText(std::string text) : text_(std::move(text)) {
+  if (text_.find('\x1b') == std::string::npos) return;
+  std::vector<Run> runs;
+  Run current;  // the styling in force and the text gathered under it
+  bool styled = false;
+  std::vector<int> codes;
+  size_t i = 0;
+  while (i < text_.size()) {
+    size_t next = 0;
+    if (text_[i] == '\x1b' && readSequence(text_, i, codes, next)) {
+      styled = true;
+      if (!current.text.empty()) {
+        runs.push_back(current);
+        current.text.clear();
+      }
+      for (int code : codes) {
+        if (code == 0) {
+          current.color.reset();
+          current.styles.clear();
+        } else if (std::optional<TextColor> color = colorOfCode(code)) {
+          current.color = color;
+        } else {
+          addStyle(current.styles, static_cast<TextStyle>(code));
+        }
+      }
+      i = next;
+    } else {
+      current.text += text_[i];
+      ++i;
+    }
+  }
+  if (!current.text.empty()) runs.push_back(std::move(current));
+  if (styled) runs_ = std::move(runs);
+}
 
 StyledText StyledText::with(TextColor color) const {
   StyledText copy = *this;
@@ -42,26 +141,20 @@ StyledText StyledText::with(TextColor color) const {
 
 StyledText StyledText::with(TextStyle style) const {
   StyledText copy = *this;
-  if (std::find(copy.styles_.begin(), copy.styles_.end(), style) == copy.styles_.end()) {
-    copy.styles_.push_back(style);
-  }
+  addStyle(copy.styles_, style);
   return copy;
 }
 
 std::string StyledText::escaped() const {
   if (!color_ && styles_.empty()) return text_;
-  std::string out = "\x1b[";
-  bool first = true;
-  auto addCode = [&](int code) {
-    if (!first) out += ';';
-    out += std::to_string(code);
-    first = false;
-  };
-  if (color_) addCode(static_cast<int>(*color_));
-  for (TextStyle style : styles_) addCode(static_cast<int>(style));
-  out += 'm';
-  out += text_;
-  out += "\x1b[0m";
+  if (!runs_) return sequence(text_, color_, styles_);
+  // Each run merges what was applied on top of its own styling into one sequence.
+  std::string out;
+  for (const Run& run : *runs_) {
+    std::vector<TextStyle> styles = run.styles;
+    for (TextStyle style : styles_) addStyle(styles, style);
+    out += sequence(run.text, color_ ? color_ : run.color, styles);
+  }
   return out;
 }
 

@@ -6,6 +6,11 @@
 // merges into that one sequence: a new colour replaces the old one, styles accumulate (a style
 // applied twice is kept once). A text with neither colour nor style renders plain.
 //
+// This holds also for a text that was rendered before and so carries sequences of its own (a log
+// line that styles a composed banner): each run of such a text merges the new colour and styles
+// into its own sequence, and a plain run gets them alone. Only sequences made of the codes below
+// and the reset code 0 are read as styling; any other escape stays literal text.
+//
 // Whether colour is used is decided once per process (colorOutputEnabled): on when TERM is set,
 // its value in any letter case is not "dumb", and standard output is a terminal. The decision
 // also governs text written to standard error. When it is off, every styled text renders plain.
@@ -39,13 +44,15 @@ enum class TextStyle : int {
 
 class StyledText {
  public:
-  explicit StyledText(std::string text) : text_(std::move(text)) {}
+  // The text may carry escape sequences of this facility (see above).
+  explicit StyledText(std::string text);
 
   // A copy with the colour replaced.
   [[nodiscard]] StyledText with(TextColor color) const;
   // A copy with the style added after those already applied.
   [[nodiscard]] StyledText with(TextStyle style) const;
 
+  // The text as given, and the colour and styles applied to it through with().
   const std::string& text() const { return text_; }
   std::optional<TextColor> color() const { return color_; }
   const std::vector<TextStyle>& styles() const { return styles_; }
@@ -58,9 +65,18 @@ class StyledText {
   std::string rendered() const;
 
  private:
+  // A stretch of the given text with the styling its own sequences gave it.
+  struct Run {
+    std::string text;
+    std::optional<TextColor> color;
+    std::vector<TextStyle> styles;
+  };
+
   std::string text_;
   std::optional<TextColor> color_;
   std::vector<TextStyle> styles_;
+  // The runs of text_ when it carries sequences of this facility; absent for a plain text.
+  std::optional<std::vector<Run>> runs_;
 };
 
 // The rule itself: term is TERM's value or nullopt when unset.

@@ -69,6 +69,15 @@ TEST(OrvaneLog, ColourOfEachKindWhenColourIsOn) {
   }
 }
 
+// A message composed of styled pieces (the welcome banner) takes the colour of its kind in every
+// piece, keeping the pieces' styles; the unstyled rest is coloured too.
+TEST(OrvaneLog, StyledMessageMergesWithTheColourOfItsKind) {
+  platform::ScopedColorOutput on(true);
+  Captured captured;
+  OrvaneLog("\x1b[34;1mWelcome\x1b[0m notice", logMessageType::standard);
+  EXPECT_EQ(captured.calls, std::vector<std::string>{"\x1b[90;1mWelcome\x1b[0m\x1b[90m notice\x1b[0m"});
+}
+
 TEST(OrvaneLog, TextReachesTheSinkUnchangedInOneCall) {
   const std::string kMessages[] = {
       "100%",                                         // a lone percent sign

@@ -47,6 +47,40 @@ TEST(StyledText, EscapeFormAndMerging) {
   EXPECT_EQ(text.escaped(), "ab");
 }
 
+// A text rendered before carries its own sequences; styling it again merges into each of them.
+TEST(StyledText, StylingARenderedTextMergesIntoItsSequences) {
+  struct Case {
+    std::string given;
+    StyledText (*apply)(const StyledText&);
+    const char* expected;
+  };
+  const auto lightBlack = [](const StyledText& t) { return t.with(TextColor::lightBlack); };
+  const auto underline = [](const StyledText& t) { return t.with(TextStyle::underline); };
+  const auto boldBlue = [](const StyledText& t) { return t.with(TextColor::blue).with(TextStyle::bold); };
+  const Case kCases[] = {
+      // The new colour replaces the old one inside the one sequence.
+      {"\x1b[31;1mab\x1b[0m", lightBlack, "\x1b[90;1mab\x1b[0m"},
+      // Styles accumulate after those already there; a repeated one is kept once.
+      {"\x1b[35mab\x1b[0m", underline, "\x1b[35;4mab\x1b[0m"},
+      {"\x1b[34;1mab\x1b[0m", boldBlue, "\x1b[34;1mab\x1b[0m"},
+      // Several runs, styled and plain: every one gets the new styling (a composed banner).
+      {"\x1b[32;1mWelcome\x1b[0m(version \x1b[31m1\x1b[0m) notice", lightBlack,
+       "\x1b[90;1mWelcome\x1b[0m\x1b[90m(version \x1b[0m\x1b[90m1\x1b[0m\x1b[90m) notice\x1b[0m"},
+      // Nothing applied: the text stays exactly as given.
+      {"\x1b[31mab\x1b[0m", [](const StyledText& t) { return t; }, "\x1b[31mab\x1b[0m"},
+      // Escapes that are not styling of this facility stay literal text in one run.
+      {"a\x1b[2Jb", lightBlack, "\x1b[90ma\x1b[2Jb\x1b[0m"},
+      {"a\x1b[33mb", lightBlack, "\x1b[90ma\x1b[33mb\x1b[0m"},
+      {"a\x1b]0;t\x07b", lightBlack, "\x1b[90ma\x1b]0;t\x07b\x1b[0m"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.given));
+    const StyledText styled = c.apply(StyledText(c.given));
+    EXPECT_EQ(styled.escaped(), c.expected);
+    EXPECT_EQ(styled.rendered(false), c.given);
+  }
+}
+
 TEST(ColorDecision, Rule) {
   struct Case {
     std::optional<std::string_view> term;

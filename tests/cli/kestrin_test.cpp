@@ -265,7 +265,7 @@ TEST_F(Kestrin, ColourUnderATerminal) {
   EXPECT_EQ(p.status, 0);
   EXPECT_EQ(p.out.rfind("\x1b[34m    time\t            x\t", 0), 0u);
   EXPECT_EQ(p.out.find('\x1b', 1), p.out.find("\x1b[0m\n"));  // the rows are not styled
-  EXPECT_NE(cli::withoutLogPrefixes(p.err).find("\x1b[90m\x1b[34;1m# Welcome to kestrin Analysis"),
+  EXPECT_NE(cli::withoutLogPrefixes(p.err).find("\x1b[90;1m# Welcome to kestrin Analysis\x1b[0m"),
             std::string::npos);
   EXPECT_EQ(cli::compareWithGolden(p.out, "kestrin_colour.txt"), "");
 }
