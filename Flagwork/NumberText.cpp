@@ -5,7 +5,8 @@
 #include <stdlib.h>
 
 #include <charconv>
-#include <cmath>
+
+#include "Platform/NumberText.hpp"
 
 namespace flagwork {
 namespace {
@@ -54,17 +55,6 @@ bool parseIntegerText(std::string_view text, int64_t& value) {
   return true;
 }
 
-std::string doubleDescription(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  const double magnitude = std::fabs(value);
-  const bool exponential = magnitude > 9007199254740992.0 || (magnitude != 0.0 && magnitude < 0.0001);
-  char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    exponential ? std::chars_format::scientific : std::chars_format::fixed);
-  std::string text(buffer, result.ptr);
-  if (!exponential && text.find('.') == std::string::npos) text += ".0";
-  return text;
-}
+std::string doubleDescription(double value) { return platform::plainNumberText(value); }
 
 }  // namespace flagwork

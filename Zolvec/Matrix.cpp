@@ -1,13 +1,13 @@
 #include "Zolvec/Matrix.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "Platform/Blas.hpp"
 #include "Platform/ElementFunctions.hpp"
 #include "Platform/Lapack.hpp"
+#include "Platform/NumberText.hpp"
 #include "Platform/VectorKernels.hpp"
 
 namespace zolvec {
@@ -28,25 +28,6 @@ std::int32_t count32(std::int64_t n) { return platform::lapackInt(n); }
 std::int32_t count32(std::size_t n) {
   ZV_PRECONDITION(n <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()));
   return static_cast<std::int32_t>(n);
-}
-
-// The scalar as printing shows it: the shortest digits that read back, always with a
-// fraction or an exponent ("1.0", "0.5", "1e-05", "1.6777218e+07"); exponential
-// above 2^53 (2^24 for float) and below 0.0001.
-template <class T>
-std::string plainText(T value) {
-  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char buffer[64];
-  const auto scientific = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  const std::string sci(buffer, scientific.ptr);
-  const int exponent = std::stoi(sci.substr(sci.find('e') + 1));
-  const T largestPlain = std::is_same_v<T, float> ? T(16777216.0) : T(9007199254740992.0);
-  if (value != 0 && (exponent < -4 || std::fabs(value) > largestPlain)) return sci;
-  const auto fixed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  std::string text(buffer, fixed.ptr);
-  if (text.find('.') == std::string::npos) text += ".0";
-  return text;
 }
 
 }  // namespace
@@ -87,7 +68,7 @@ std::string Matrix<Scalar>::description() const {
     std::string joined;
     for (std::int64_t j = 0; j < columns_; ++j) {
       if (j > 0) joined += '\t';
-      joined += plainText(grid_[i * columns_ + j]);
+      joined += platform::plainNumberText(grid_[i * columns_ + j]);
     }
     const char* before;
     const char* after;

@@ -5,6 +5,7 @@
 
 #include "Platform/Complex.hpp"
 #include "Platform/Dft.hpp"
+#include "Platform/NumberText.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/VectorKernels.hpp"
 #include "Zolvec/Arithmetic.hpp"
@@ -76,8 +77,8 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
     // No bin lies inside the band: normalising would divide 0 by 0 and every
     // result would be NaN.
     return ZolvecError{kAccelerateErrorDomain, kEmptyBandErrorCode,
-                       "No frequency bin lies in the band from " + detail::plainNumberText(fl) + " to " +
-                           detail::plainNumberText(fh) + " for the transform length " + std::to_string(m)};
+                       "No frequency bin lies in the band from " + platform::plainNumberText(fl) + " to " +
+                           platform::plainNumberText(fh) + " for the transform length " + std::to_string(m)};
   }
   platform::vsdiv(tanerFilter.data(), 1, &max1, tanerFilter.data(), 1, h + 1);
   double max2 = 0.0;

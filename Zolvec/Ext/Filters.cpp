@@ -8,6 +8,7 @@
 
 #include "Platform/Biquad.hpp"
 #include "Platform/Dft.hpp"
+#include "Platform/NumberText.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/VectorKernels.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
@@ -15,23 +16,6 @@
 #include "Zolvec/Ext/SignalProcessing.hpp"
 
 namespace zolvec {
-
-namespace detail {
-
-std::string plainNumberText(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  char buffer[64];
-  const double magnitude = std::fabs(value);
-  const bool exponential = value != 0.0 && (magnitude > 9007199254740992.0 || magnitude < 0.0001);
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    exponential ? std::chars_format::scientific : std::chars_format::fixed);
-  std::string text(buffer, result.ptr);
-  if (!exponential && text.find('.') == std::string::npos) text += ".0";
-  return text;
-}
-
-}  // namespace detail
 
 std::vector<double> bandpassTaper(std::int64_t freqcount, const bandpassWindow& windowType) {
   ZV_PRECONDITION(freqcount >= 0);
@@ -87,8 +71,8 @@ std::vector<double> bandpass(const std::vector<double>& real_in, double dt, doub
       series = std::move(fit->detrended);
       if (verbose) {
         const std::string line = "function bandpass: Linear trend removed. m= " +
-                                 detail::plainNumberText(fit->coefficients.front()) +
-                                 ", intercept= " + detail::plainNumberText(fit->coefficients.back()) + "\n";
+                                 platform::plainNumberText(fit->coefficients.front()) +
+                                 ", intercept= " + platform::plainNumberText(fit->coefficients.back()) + "\n";
         std::fwrite(line.data(), 1, line.size(), stdout);
       }
       break;

@@ -167,10 +167,4 @@ struct BiQuadFilter {
 std::vector<double> gaussian_filter(const std::vector<double>& input, double frequency, double bandwidth,
                                     bool symmetric);
 
-namespace detail {
-// The shortest digits that read back to the same double, in plain form: "0.3",
-// "10.0", "1e-05", "1.5e+20", "nan", "inf".
-std::string plainNumberText(double value);
-}  // namespace detail
-
 }  // namespace zolvec

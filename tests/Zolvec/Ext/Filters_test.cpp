@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/NumberText.hpp"
 #include "Platform/Precondition.hpp"
 #include "Zolvec/Ext/Fitting.hpp"
 #include "Zolvec/Ext/SignalProcessing.hpp"
@@ -128,8 +129,8 @@ TEST(Bandpass, VerboseTrendLine) {
   const std::optional<zolvec::Detrended> fit = zolvec::detrend(x, 1);
   ASSERT_TRUE(fit.has_value());
   const std::string want =
-      "function bandpass: Linear trend removed. m= " + zolvec::detail::plainNumberText(fit->coefficients[0]) +
-      ", intercept= " + zolvec::detail::plainNumberText(fit->coefficients[1]) + "\n";
+      "function bandpass: Linear trend removed. m= " + platform::plainNumberText(fit->coefficients[0]) +
+      ", intercept= " + platform::plainNumberText(fit->coefficients[1]) + "\n";
 
   ::testing::internal::CaptureStdout();
   const std::vector<double> loud = zolvec::bandpass(x, 1.0, 0.05, 0.3);
