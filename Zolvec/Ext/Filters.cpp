@@ -145,8 +145,9 @@ BiQuadFilter::BiQuadFilter(BiQuadFilterType filterType, double q, double fc, dou
 
 BiQuadCoefficients BiQuadFilter::calcBiQuad() const {
   // tan(pi fc) is infinite at fc = 0.5 and q = 0 divides by zero: outside these
-  // ranges the coefficients are not numbers.
-  ZV_PRECONDITION(q > 0.0);
+  // ranges the coefficients are not numbers. The shelves do not use q at all.
+  const bool usesQ = filterType != BiQuadFilterType::LowShelf && filterType != BiQuadFilterType::HighShelf;
+  ZV_PRECONDITION(!usesQ || q > 0.0);
   ZV_PRECONDITION(fc > 0.0 && fc < 0.5);
   const double k = std::tan(3.141592653589793 * fc);
   const double v = std::pow(10.0, std::fabs(peakGainDB) / 20.0);

@@ -142,8 +142,9 @@ struct BiQuadCoefficients {
 
 // Second-order filter by the bilinear transform. fc is the corner or centre
 // frequency as a fraction of the sampling frequency and must lie in (0, 0.5); q
-// must be above 0 (anything else would give infinite or NaN coefficients, and
-// stops the process). peakGainDB is used by Peak, LowShelf and HighShelf.
+// must be above 0 for the kinds that use it, all but the shelves (anything else
+// would give infinite or NaN coefficients, and stops the process). peakGainDB is
+// used by Peak, LowShelf and HighShelf.
 struct BiQuadFilter {
   BiQuadFilterType filterType;
   double q;

@@ -243,6 +243,20 @@ TEST(BiQuad, ImpossibleParametersStop) {
   }
 }
 
+TEST(BiQuad, ShelvesDoNotDependOnQ) {
+  // The shelf formulas have no Q: any q, even 0 or NaN, gives the same finite filter.
+  platform::ScopedThrowingPreconditions guard;
+  for (BiQuadFilterType type : {BiQuadFilterType::LowShelf, BiQuadFilterType::HighShelf}) {
+    for (double gain : {6.0, -6.0}) {
+      const zolvec::BiQuadCoefficients reference = BiQuadFilter(type, 0.7, 0.1, gain).calcBiQuad();
+      for (double q : {0.0, -1.0, kNaN}) {
+        SCOPED_TRACE(::testing::Message() << "gain " << gain << " q " << q);
+        EXPECT_EQ(BiQuadFilter(type, q, 0.1, gain).calcBiQuad(), reference);
+      }
+    }
+  }
+}
+
 TEST(BiQuad, ProcessFromRestOnEveryCall) {
   const BiQuadFilter filter(BiQuadFilterType::LowPass, 0.7, 0.1, 0.0);
   EXPECT_TRUE(filter.process({}).empty());
