@@ -110,26 +110,29 @@ void svesq(const T* a, Stride ia, T* c, Length n) {
   *c = accumulate(a, ia, n, [](T x) { return x * x; });
 }
 
-template <class T>
-void maxv(const T* a, Stride ia, T* c, Length n) {
+namespace {
+// The element that wins every comparison better(x, best), starting from the value an
+// empty operand gives. NaN never wins a comparison, so NaN elements are skipped.
+template <class T, class Better>
+T extremum(const T* a, Stride ia, Length n, T start, Better better) {
   checkLength(n);
-  T m = -std::numeric_limits<T>::infinity();
+  T best = start;
   for (Length i = 0; i < n; ++i) {
     const T x = a[i * ia];
-    if (x > m) m = x;  // false for NaN: NaN never wins
+    if (better(x, best)) best = x;
   }
-  *c = m;
+  return best;
+}
+}  // namespace
+
+template <class T>
+void maxv(const T* a, Stride ia, T* c, Length n) {
+  *c = extremum(a, ia, n, -std::numeric_limits<T>::infinity(), [](T x, T m) { return x > m; });
 }
 
 template <class T>
 void minv(const T* a, Stride ia, T* c, Length n) {
-  checkLength(n);
-  T m = std::numeric_limits<T>::infinity();
-  for (Length i = 0; i < n; ++i) {
-    const T x = a[i * ia];
-    if (x < m) m = x;
-  }
-  *c = m;
+  *c = extremum(a, ia, n, std::numeric_limits<T>::infinity(), [](T x, T m) { return x < m; });
 }
 
 template <class T>

@@ -58,73 +58,74 @@ std::vector<MemoryElement<X>> mapContiguous(const X& x, Kernel kernel) {
   });
 }
 
+// Equal counts, r = a copy of y, then the BLAS kernel blas(n, x, incx, r) updates r
+// from x's view (n and incx as 32-bit integers).
+template <class X, class Y, class Blas>
+std::vector<MemoryElement<X>> updateCopyOfY(const X& x, const Y& y, Blas blas) {
+  using T = MemoryElement<X>;
+  ZV_PRECONDITION(elementCount(x) == elementCount(y));
+  std::vector<T> r = copyElements(y);
+  withUnsafeMemory(
+      x, [&](UnsafeMemory<T> xm) { blas(toInt32(xm.count), xm.pointer, toInt32(xm.stride), r.data()); });
+  return r;
+}
+
+// Equal counts (tested on the containers), r = n zeros, then kernel(xm, ym, r, n)
+// with the views of x and y.
+template <class X, class Y, class Kernel>
+std::vector<MemoryElement<X>> intoZeros(const X& x, const Y& y, Kernel kernel) {
+  using T = MemoryElement<X>;
+  const std::int64_t n = elementCount(x);
+  ZV_PRECONDITION(elementCount(y) == n);
+  std::vector<T> r = zeros<T>(n);
+  withUnsafeMemory(x, y, [&](UnsafeMemory<T> xm, UnsafeMemory<T> ym) { kernel(xm, ym, r.data(), n); });
+  return r;
+}
+
+// As intoZeros, for element-function kernels that need both operands contiguous.
+template <class X, class Y, class Kernel>
+std::vector<MemoryElement<X>> contiguousBinary(const X& x, const Y& y, Kernel kernel) {
+  return intoZeros(x, y, [&](auto xm, auto ym, MemoryElement<X>* r, std::int64_t n) {
+    ZV_PRECONDITION(xm.stride == 1 && ym.stride == 1);
+    kernel(r, xm.pointer, ym.pointer, toInt32(n));
+  });
+}
+
 }  // namespace detail
 
 // r[i] = x[i] + y[i].
 template <RealMemoryAccessible X, RealMemoryAccessible Y>
 requires SameElements<X, Y> std::vector<MemoryElement<X>> add(const X& x, const Y& y) {
   using T = MemoryElement<X>;
-  ZV_PRECONDITION(elementCount(x) == elementCount(y));
-  std::vector<T> r = detail::copyElements(y);
-  withUnsafeMemory(x, [&](UnsafeMemory<T> xm) {
-    platform::axpy<T>(detail::toInt32(xm.count), T(1), xm.pointer, detail::toInt32(xm.stride), r.data(), 1);
+  return detail::updateCopyOfY(x, y, [](std::int32_t n, const T* xp, std::int32_t incx, T* r) {
+    platform::axpy<T>(n, T(1), xp, incx, r, 1);
   });
-  return r;
 }
 
 // r[i] = x[i] - y[i].
 template <RealMemoryAccessible X, RealMemoryAccessible Y>
 requires SameElements<X, Y> std::vector<MemoryElement<X>> sub(const X& x, const Y& y) {
   using T = MemoryElement<X>;
-  ZV_PRECONDITION(elementCount(x) == elementCount(y));
-  std::vector<T> r = detail::copyElements(y);
-  withUnsafeMemory(x, [&](UnsafeMemory<T> xm) {
-    platform::axpby<T>(detail::toInt32(xm.count), T(1), xm.pointer, detail::toInt32(xm.stride), T(-1),
-                       r.data(), 1);
+  return detail::updateCopyOfY(x, y, [](std::int32_t n, const T* xp, std::int32_t incx, T* r) {
+    platform::axpby<T>(n, T(1), xp, incx, T(-1), r, 1);
   });
-  return r;
 }
 
 // r[i] = x[i] * y[i].
 template <RealMemoryAccessible X, RealMemoryAccessible Y>
 requires SameElements<X, Y> std::vector<MemoryElement<X>> mul(const X& x, const Y& y) {
-  using T = MemoryElement<X>;
-  const std::int64_t n = elementCount(x);
-  ZV_PRECONDITION(elementCount(y) == n);
-  std::vector<T> r = detail::zeros<T>(n);
-  withUnsafeMemory(x, y, [&](UnsafeMemory<T> xm, UnsafeMemory<T> ym) {
-    platform::vmul(xm.pointer, xm.stride, ym.pointer, ym.stride, r.data(), 1, detail::toLength(n));
+  return detail::intoZeros(x, y, [](auto xm, auto ym, MemoryElement<X>* r, std::int64_t n) {
+    platform::vmul(xm.pointer, xm.stride, ym.pointer, ym.stride, r, 1, detail::toLength(n));
   });
-  return r;
 }
 
 // r[i] = x[i] / y[i].
 template <RealMemoryAccessible X, RealMemoryAccessible Y>
 requires SameElements<X, Y> std::vector<MemoryElement<X>> div(const X& x, const Y& y) {
-  using T = MemoryElement<X>;
-  const std::int64_t n = elementCount(x);
-  ZV_PRECONDITION(elementCount(y) == n);
-  std::vector<T> r = detail::zeros<T>(n);
-  withUnsafeMemory(x, y, [&](UnsafeMemory<T> xm, UnsafeMemory<T> ym) {
-    platform::vdiv(ym.pointer, ym.stride, xm.pointer, xm.stride, r.data(), 1, detail::toLength(n));
+  return detail::intoZeros(x, y, [](auto xm, auto ym, MemoryElement<X>* r, std::int64_t n) {
+    platform::vdiv(ym.pointer, ym.stride, xm.pointer, xm.stride, r, 1, detail::toLength(n));
   });
-  return r;
 }
-
-namespace detail {
-template <class X, class Y, class Kernel>
-std::vector<MemoryElement<X>> contiguousBinary(const X& x, const Y& y, Kernel kernel) {
-  using T = MemoryElement<X>;
-  const std::int64_t n = elementCount(x);
-  ZV_PRECONDITION(elementCount(y) == n);
-  std::vector<T> r = zeros<T>(n);
-  withUnsafeMemory(x, y, [&](UnsafeMemory<T> xm, UnsafeMemory<T> ym) {
-    ZV_PRECONDITION(xm.stride == 1 && ym.stride == 1);
-    kernel(r.data(), xm.pointer, ym.pointer, toInt32(n));
-  });
-  return r;
-}
-}  // namespace detail
 
 // r[i] = fmod(x[i], y[i]), with the sign of x[i]. Both operands contiguous.
 template <RealMemoryAccessible X, RealMemoryAccessible Y>

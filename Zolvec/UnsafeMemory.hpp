@@ -53,6 +53,16 @@ inline std::ptrdiff_t toLength(std::int64_t v) {
   return static_cast<std::ptrdiff_t>(v);
 }
 
+// One step of an iterator over a view (read or write): the element after the one
+// most recently yielded, or nothing once the view is exhausted (index then stays).
+template <class Element, class View>
+std::optional<Element> nextElement(const View& base, std::optional<std::int64_t>& index) {
+  const std::int64_t candidate = index ? checkedIncrement(*index) : 0;
+  if (candidate >= base.count) return std::nullopt;
+  index = candidate;
+  return base.pointer[checkedOffset(candidate, base.stride)];
+}
+
 }  // namespace detail
 
 template <class Element>
@@ -64,12 +74,7 @@ struct UnsafeMemoryIterator {
   UnsafeMemory<Element> base;
   std::optional<std::int64_t> index;  // of the element most recently yielded
 
-  std::optional<Element> next() {
-    const std::int64_t candidate = index ? detail::checkedIncrement(*index) : 0;
-    if (candidate >= base.count) return std::nullopt;
-    index = candidate;
-    return base.pointer[detail::checkedOffset(candidate, base.stride)];
-  }
+  std::optional<Element> next() { return detail::nextElement<Element>(base, index); }
 };
 
 template <class Element>

@@ -15,12 +15,7 @@ struct UnsafeMutableMemoryIterator {
   UnsafeMutableMemory<Element> base;
   std::optional<std::int64_t> index;  // of the element most recently yielded
 
-  std::optional<Element> next() {
-    const std::int64_t candidate = index ? detail::checkedIncrement(*index) : 0;
-    if (candidate >= base.count) return std::nullopt;
-    index = candidate;
-    return base.pointer[detail::checkedOffset(candidate, base.stride)];
-  }
+  std::optional<Element> next() { return detail::nextElement<Element>(base, index); }
 };
 
 template <class Element>
