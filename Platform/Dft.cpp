@@ -213,6 +213,22 @@ void splitToInterleaved(SplitDoubleComplex in, std::ptrdiff_t inStride, DoubleCo
   }
 }
 
+void realToSplit(const double* in, SplitDoubleComplex out, std::ptrdiff_t n) {
+  ZV_PRECONDITION(n >= 0);
+  for (std::ptrdiff_t k = 0; k < n; ++k) {
+    out.realp[k] = in[2 * k];
+    out.imagp[k] = in[2 * k + 1];
+  }
+}
+
+void splitToReal(SplitDoubleComplex in, double* out, std::ptrdiff_t n) {
+  ZV_PRECONDITION(n >= 0);
+  for (std::ptrdiff_t k = 0; k < n; ++k) {
+    out[2 * k] = in.realp[k];
+    out[2 * k + 1] = in.imagp[k];
+  }
+}
+
 void hannWindow(double* out, std::ptrdiff_t n) {
   ZV_PRECONDITION(n >= 0);
   const double twoPi = 2.0 * std::numbers::pi;

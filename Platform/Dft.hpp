@@ -65,6 +65,12 @@ void interleavedToSplit(const DoubleComplex* in, std::ptrdiff_t inStride, SplitD
 void splitToInterleaved(SplitDoubleComplex in, std::ptrdiff_t inStride, DoubleComplex* out,
                         std::ptrdiff_t outStride, std::ptrdiff_t n);
 
+// A real array of 2n samples as the n split values a real-to-complex setup takes
+// (even-indexed samples as real parts, odd-indexed ones as imaginary parts), and
+// the even/odd halves a real inverse setup returns back into 2n samples.
+void realToSplit(const double* in, SplitDoubleComplex out, std::ptrdiff_t n);
+void splitToReal(SplitDoubleComplex in, double* out, std::ptrdiff_t n);
+
 // Hann window of n points (the periodic form): w[k] = 0.5 (1 - cos(2 pi k / n)).
 void hannWindow(double* out, std::ptrdiff_t n);
 

@@ -96,10 +96,7 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
   }
 
   std::vector<double> even(static_cast<std::size_t>(h)), odd(static_cast<std::size_t>(h));
-  for (std::ptrdiff_t i = 0; i < h; ++i) {
-    even[i] = padded.data[2 * i];
-    odd[i] = padded.data[2 * i + 1];
-  }
+  platform::realToSplit(padded.data.data(), {even.data(), odd.data()}, h);
   std::vector<double> re(static_cast<std::size_t>(m), 0.0), im(static_cast<std::size_t>(m), 0.0);
   platform::executeDft(*forward, even.data(), odd.data(), re.data(), im.data());
 
@@ -113,10 +110,7 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
 
   platform::executeDft(*inverse, re.data(), im.data(), even.data(), odd.data());
   std::vector<double> r(static_cast<std::size_t>(m));
-  for (std::ptrdiff_t i = 0; i < h; ++i) {
-    r[2 * i] = even[i];
-    r[2 * i + 1] = odd[i];
-  }
+  platform::splitToReal({even.data(), odd.data()}, r.data(), h);
   const double length = static_cast<double>(m);
   platform::vsdiv(r.data(), 1, &length, r.data(), 1, m);
 

@@ -54,10 +54,7 @@ std::vector<double> matlabrealfft(const std::vector<double>& x) {
   platform::UniqueDftSetup setup(platform::createRealDftSetup(nullptr, m, platform::DftDirection::forward));
   if (!setup) platform::fatalError("setup of FFT failed");
   std::vector<double> even(static_cast<std::size_t>(h)), odd(static_cast<std::size_t>(h));
-  for (std::ptrdiff_t i = 0; i < h; ++i) {
-    even[i] = padded.data[2 * i];
-    odd[i] = padded.data[2 * i + 1];
-  }
+  platform::realToSplit(padded.data.data(), {even.data(), odd.data()}, h);
   std::vector<double> re(static_cast<std::size_t>(m), 0.0), im(static_cast<std::size_t>(m), 0.0);
   platform::executeDft(*setup, even.data(), odd.data(), re.data(), im.data());
 

@@ -98,10 +98,7 @@ std::vector<double> bandpass(const std::vector<double>& real_in, double dt, doub
   if (!forward || !inverse) platform::fatalError("setup of FFT failed");
 
   std::vector<double> even(static_cast<std::size_t>(h)), odd(static_cast<std::size_t>(h));
-  for (std::ptrdiff_t i = 0; i < h; ++i) {
-    even[i] = padded[2 * i];
-    odd[i] = padded[2 * i + 1];
-  }
+  platform::realToSplit(padded.data(), {even.data(), odd.data()}, h);
   std::vector<double> re(static_cast<std::size_t>(h + 1), 0.0), im(static_cast<std::size_t>(h + 1), 0.0);
   platform::executeDft(*forward, even.data(), odd.data(), re.data(), im.data());
   // The Nyquist value moves from its packed slot to a bin of its own.
@@ -121,10 +118,7 @@ std::vector<double> bandpass(const std::vector<double>& real_in, double dt, doub
   platform::vsmul(even.data(), 1, &scale, even.data(), 1, h);
   platform::vsmul(odd.data(), 1, &scale, odd.data(), 1, h);
   std::vector<double> filtered(static_cast<std::size_t>(m));
-  for (std::ptrdiff_t i = 0; i < h; ++i) {
-    filtered[2 * i] = even[i];
-    filtered[2 * i + 1] = odd[i];
-  }
+  platform::splitToReal({even.data(), odd.data()}, filtered.data(), h);
   // The mean goes back only where it was taken out: without pre-processing the
   // series never lost it, and adding it would count it twice wherever bin 0 is kept.
   if (addMean && preProcess != bandpassPreprocess::None) {

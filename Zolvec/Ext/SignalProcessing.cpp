@@ -21,10 +21,7 @@ std::pair<std::vector<double>, std::vector<double>> hilbert(const std::vector<do
   std::vector<double> extended(input);
   extended.resize(static_cast<std::size_t>(length), 0.0);
   std::vector<double> even(static_cast<std::size_t>(half)), odd(static_cast<std::size_t>(half));
-  for (std::ptrdiff_t i = 0; i < half; ++i) {
-    even[i] = extended[2 * i];
-    odd[i] = extended[2 * i + 1];
-  }
+  platform::realToSplit(extended.data(), {even.data(), odd.data()}, half);
 
   platform::UniqueDftSetup forward(
       platform::createRealDftSetup(nullptr, length, platform::DftDirection::forward));

@@ -237,6 +237,18 @@ TEST(DftConversion, InterleavedAndSplitWithStrides) {
   EXPECT_EQ(out[2], (platform::DoubleComplex{5, -5}));
 }
 
+TEST(DftConversion, RealSamplesAndTheirEvenOddHalves) {
+  const double samples[] = {0, 1, 2, 3, 4, 5};
+  double even[3] = {}, odd[3] = {};
+  platform::realToSplit(samples, {even, odd}, 3);
+  EXPECT_EQ((std::vector<double>(even, even + 3)), (std::vector<double>{0, 2, 4}));
+  EXPECT_EQ((std::vector<double>(odd, odd + 3)), (std::vector<double>{1, 3, 5}));
+
+  double back[6] = {};
+  platform::splitToReal({even, odd}, back, 3);
+  EXPECT_EQ((std::vector<double>(back, back + 6)), (std::vector<double>(samples, samples + 6)));
+}
+
 TEST(DftHann, PeriodicWindow) {
   std::vector<double> w4(4);
   platform::hannWindow(w4.data(), 4);
