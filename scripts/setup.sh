@@ -8,6 +8,7 @@ packages=(
   libfftw3-dev libblas-dev liblapack-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   locales bsdutils
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
