@@ -1,0 +1,119 @@
+// The input reader with its options on arbitrary bytes. The first bytes choose the settings
+// (header lines, decimation, separator, columns, complex input, kestrin's form of the messages and
+// its time scaling); the rest is the input, read as a file would be (invalid UTF-8 is refused)
+// and as standard input would be (invalid UTF-8 replaced). The series then go through both
+// programs' window steps.
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "FuzzSupport.hpp"
+#include "kestrin/Driver.hpp"
+#include "orvane/Driver.hpp"
+#include "orvane/SeriesInput.hpp"
+
+namespace {
+
+const char* const kSeparators[] = {"\t", ",", " ", ";", "\xC2\xA0", "\xE2\x80\xA8", "\n", "x", "\t\t", "", "\\t"};
+
+void checkResult(const orvane::SeriesReadResult& r, const orvane::InputSettings& s) {
+  FUZZ_CHECK(r.time.size() == r.data.size());
+  FUZZ_CHECK(r.cplxdata.size() == (s.complex ? r.data.size() : 0));
+  if (r.error) {
+    // Input text reaches a message only with its control characters escaped.
+    FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(*r.error));
+    FUZZ_CHECK(orvane::isValidUtf8(*r.error));
+  }
+  for (const std::string& m : r.infoMessages) FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(m));
+}
+
+std::optional<double> bound(FuzzedDataProvider& in) {
+  switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+    case 0:
+      return std::nullopt;
+    case 1:
+      return NAN;
+    default:
+      return in.ConsumeFloatingPointInRange<double>(-100.0, 100.0);
+  }
+}
+
+void windowSteps(const orvane::SeriesReadResult& r, const orvane::InputSettings& s, std::optional<double> lower,
+                 std::optional<double> upper) {
+  if (r.error) return;
+  // orvane: the window is a stretch of at least one sample, or none can be formed.
+  const orvane::WindowChoice w = orvane::chooseWindow(r.time, lower, upper);
+  FUZZ_CHECK(w.lowerIndex.has_value() == w.upperIndex.has_value());
+  if (w.lowerIndex) {
+    FUZZ_CHECK(*w.lowerIndex <= *w.upperIndex && *w.upperIndex < r.time.size());
+    orvane::Series series{r.time, r.data, r.cplxdata};
+    orvane::applyWindow(series, *w.lowerIndex, *w.upperIndex, s.complex);
+    FUZZ_CHECK(series.time.size() == *w.upperIndex - *w.lowerIndex + 1);
+    FUZZ_CHECK(series.data.size() == series.time.size());
+  }
+  // kestrin: sorted ascending with NaN last, then a window inside the series or an empty one.
+  const kestrinapp::Series sorted = kestrinapp::sortedByAbscissa(r.time, r.data);
+  FUZZ_CHECK(sorted.time.size() == r.time.size() && sorted.data.size() == r.data.size());
+  for (std::size_t i = 1; i < sorted.time.size(); ++i) {
+    FUZZ_CHECK(!(sorted.time[i] < sorted.time[i - 1]));
+    FUZZ_CHECK(!(std::isnan(sorted.time[i - 1]) && !std::isnan(sorted.time[i])));
+  }
+  const kestrinapp::WindowChoice kw = kestrinapp::chooseWindow(sorted.time, lower, upper);
+  if (!kw.empty()) {
+    FUZZ_CHECK(kw.lowerIndex >= 0 && kw.upperIndex < static_cast<std::int64_t>(sorted.time.size()));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  orvane::InputSettings s;
+  s.skipHeaderLines = in.ConsumeIntegralInRange<std::int64_t>(-1, 6);
+  s.decimate = in.ConsumeIntegralInRange<std::int64_t>(-1, 5);
+  s.deltaT = in.ConsumeBool() ? 1.0 : in.ConsumeFloatingPoint<double>();
+  s.columnSeparator = kSeparators[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kSeparators) - 1)];
+  auto column = [&in]() -> std::int64_t {
+    return in.ConsumeBool() ? in.ConsumeIntegralInRange<std::int64_t>(-2, 5) : in.ConsumeIntegral<std::int64_t>();
+  };
+  s.abscissaColumn = column();
+  s.ordinateColumn = column();
+  s.ordinateComplexColumn = column();
+  s.complex = in.ConsumeBool();
+  const bool kestrinForm = in.ConsumeBool();
+  if (kestrinForm) {
+    s.originalLine = orvane::OriginalLineForm::quotedFields;
+    s.negativeDaysToKiloyears = in.ConsumeBool();
+    s.zeroAbscissaAsPositive = true;
+  }
+  const std::optional<double> lower = bound(in);
+  const std::optional<double> upper = bound(in);
+  const std::string text = in.ConsumeRemainingBytesAsString();
+
+  if (auto bad = orvane::checkInputSettings(s)) {
+    FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(*bad));
+    return 0;
+  }
+  // As a file: only UTF-8 text is read.
+  if (orvane::isValidUtf8(text)) {
+    const orvane::SeriesReadResult r = orvane::parseSeriesText(text, "file:///fuzz/input.txt", s);
+    checkResult(r, s);
+    windowSteps(r, s, lower, upper);
+  }
+  // As standard input: invalid bytes become U+FFFD.
+  const std::string replaced = orvane::replaceInvalidUtf8(text);
+  FUZZ_CHECK(orvane::isValidUtf8(replaced));
+  const orvane::SeriesReadResult r = orvane::parseSeriesText(replaced, "file:///fuzz/-", s);
+  checkResult(r, s);
+  windowSteps(r, s, lower, upper);
+
+  // The text helpers on the raw bytes.
+  FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(orvane::escapeControlCharacters(text)));
+  const std::string url = orvane::fileURLText(text, "/current/dir");
+  FUZZ_CHECK(url.rfind("file:///", 0) == 0);
+  for (char c : url) FUZZ_CHECK(c > 0x20 && c < 0x7F);
+  return 0;
+}
