@@ -3,14 +3,15 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
 #include <utility>
 
 #include "Platform/Precondition.hpp"
 #include "Zolvec/Arithmetic.hpp"
 #include "Zolvec/Ext/Arithmetic2.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
+#include "Zolvec/Ext/Projection.hpp"
 #include "Zolvec/Statistics.hpp"
-#include "Zolvec/Trigonometric.hpp"
 
 namespace naff {
 
@@ -20,13 +21,6 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 using Vec = std::vector<double>;
-
-// Sample times t_i = (i * omega) * dt for i = 0 .. n-1, in that order of products.
-Vec sampleTimes(std::size_t n, double omega, double dt) {
-  Vec ramp(n);
-  for (std::size_t i = 0; i < n; ++i) ramp[i] = static_cast<double>(i);
-  return zolvec::vsmul(zolvec::vsmul(ramp, omega), dt);
-}
 
 // atan2(-B, A) referred to the abscissa origin and wrapped into [-pi, pi].
 double wrappedPhase(double A, double B, double omega, double t0) {
@@ -41,29 +35,23 @@ double wrappedPhase(double A, double B, double omega, double t0) {
 
 }  // namespace
 
+// The sines and cosines of the sample times t_i = (i * omega) * dt come from the
+// library's Fourier-sum kernels, which form them without whole arrays; the objective
+// is evaluated dozens of times per line, so this is where the analysis spends its time.
 double NAFFFunc(const std::vector<double>& NAFFData, double NAFFdt, double omega) {
-  const auto [s, c] = zolvec::sincos(sampleTimes(NAFFData.size(), omega, NAFFdt));
-  const double sinSum = zolvec::sum(zolvec::mul(NAFFData, s));
-  const double cosSum = zolvec::sum(zolvec::mul(NAFFData, c));
-  return sinSum * sinSum + cosSum * cosSum;
+  const zolvec::FourierSums f = zolvec::fourierSums(NAFFData, omega, NAFFdt);
+  return f.sinRe * f.sinRe + f.cosRe * f.cosRe;
 }
 
 double NAFFFunc2(const std::vector<double>& NAFFData, const std::vector<double>& NAFFCplxData, double NAFFdt,
                  double omega) {
   const std::size_t n = NAFFData.size();
   ZV_PRECONDITION(NAFFCplxData.size() >= n);
-  const auto [s, c] = zolvec::sincos(sampleTimes(n, omega, NAFFdt));
   // Only the first n imaginary values take part; the engine passes equal lengths.
-  Vec trimmed;
-  if (NAFFCplxData.size() > n)
-    trimmed.assign(NAFFCplxData.begin(), NAFFCplxData.begin() + static_cast<std::ptrdiff_t>(n));
-  const Vec& im = NAFFCplxData.size() > n ? trimmed : NAFFCplxData;
-  const double imCos = zolvec::sum(zolvec::mul(im, c));
-  const double reSin = zolvec::sum(zolvec::mul(NAFFData, s));
-  const double imSin = zolvec::sum(zolvec::mul(im, s));
-  const double reCos = zolvec::sum(zolvec::mul(NAFFData, c));
-  const double first = imCos - reSin;
-  const double second = imSin + reCos;
+  const zolvec::FourierSums f =
+      zolvec::fourierSums(NAFFData, std::span<const double>(NAFFCplxData).first(n), omega, NAFFdt);
+  const double first = f.cosIm - f.sinRe;
+  const double second = f.sinIm + f.cosRe;
   return first * first + second * second;
 }
 
@@ -74,14 +62,13 @@ PhaseAndAmplitude CalculatePhaseAndAmplitudeFromFreq(const std::vector<double>& 
   const auto n = static_cast<std::size_t>(nPoints);
   ZV_PRECONDITION(hanning.size() == n && data.size() == n);
 
-  const auto [s, c] = zolvec::sincos(sampleTimes(n, frequency, dt));
-  const double C = zolvec::sum(zolvec::mul(hanning, zolvec::sqr(c)));
-  const double S = zolvec::sum(zolvec::mul(hanning, zolvec::sqr(s)));
-  const double A = zolvec::sum(zolvec::mul(c, data)) / C;
-  const double B = zolvec::sum(zolvec::mul(s, data)) / S;
+  // C and S: the window's weight on cos^2 and sin^2; A and B: the two projections.
+  const zolvec::ProjectionSums p = zolvec::projectionSums(hanning, data, frequency, dt);
+  const double A = p.data.cosRe / p.cosSqWindow;
+  const double B = p.data.sinRe / p.sinSqWindow;
 
   PhaseAndAmplitude r;
-  r.newData = zolvec::sub(data, zolvec::mul(hanning, zolvec::add(zolvec::vsmul(c, A), zolvec::vsmul(s, B))));
+  r.newData = zolvec::subtractWindowedLine(hanning, data, frequency, dt, A, B);
   const double before = zolvec::svesq(data);
   r.significance = before > 0.0 ? zolvec::svesq(r.newData) / before : -1.0;
   r.amplitude = std::sqrt(A * A + B * B);
@@ -98,19 +85,15 @@ PhaseAndAmplitudeCplx CalculatePhaseAndAmplitudeFromFreqCplx(const std::vector<d
   const auto n = static_cast<std::size_t>(nPoints);
   ZV_PRECONDITION(hanning.size() == n && real.size() == n && imag.size() == n);
 
-  const auto [s, c] = zolvec::sincos(sampleTimes(n, frequency, dt));
-  const double C = zolvec::sum(zolvec::mul(hanning, zolvec::sqr(c)));
-  const double S = zolvec::sum(zolvec::mul(hanning, zolvec::sqr(s)));
-  const double A1 = zolvec::sum(zolvec::mul(c, real)) / C;
-  const double B1 = zolvec::sum(zolvec::mul(s, real)) / S;
-  const double A2 = zolvec::sum(zolvec::mul(c, imag)) / C;
-  const double B2 = zolvec::sum(zolvec::mul(s, imag)) / S;
+  const zolvec::ProjectionSums p = zolvec::projectionSums(hanning, real, imag, frequency, dt);
+  const double A1 = p.data.cosRe / p.cosSqWindow;
+  const double B1 = p.data.sinRe / p.sinSqWindow;
+  const double A2 = p.data.cosIm / p.cosSqWindow;
+  const double B2 = p.data.sinIm / p.sinSqWindow;
 
   PhaseAndAmplitudeCplx r;
-  r.newReal =
-      zolvec::sub(real, zolvec::mul(hanning, zolvec::add(zolvec::vsmul(c, A1), zolvec::vsmul(s, B1))));
-  r.newImag =
-      zolvec::sub(imag, zolvec::mul(hanning, zolvec::add(zolvec::vsmul(c, A2), zolvec::vsmul(s, B2))));
+  r.newReal = zolvec::subtractWindowedLine(hanning, real, frequency, dt, A1, B1);
+  r.newImag = zolvec::subtractWindowedLine(hanning, imag, frequency, dt, A2, B2);
   const double before = zolvec::svesq(real) + zolvec::svesq(imag);
   r.significance = before > 0.0 ? (zolvec::svesq(r.newReal) + zolvec::svesq(r.newImag)) / before : -1.0;
   r.amplitude = std::sqrt(0.5 * (A1 * A1 + B1 * B1 + A2 * A2 + B2 * B2));

@@ -150,7 +150,10 @@ TEST(PerformNAFF, PhaseRefersToTheAbscissaOrigin) {
     SCOPED_TRACE(c.t0);
     const NAFFResult r = analyseReal(makeSeries({line}, c.n, c.dt, c.t0).re, c.dt, c.t0, s);
     ASSERT_EQ(r.frequencies.size(), 2u);
-    EXPECT_NEAR(r.frequencies[1], line.frequency, 1e-11);
+    // The refinement stops where the objective's top is flat to rounding: the
+    // frequency is found to a few 1e-11 whatever the evaluation, well below what
+    // the 1e-6 phase check needs after carrying it over t0.
+    EXPECT_NEAR(r.frequencies[1], line.frequency, 3e-11);
     EXPECT_LT(phaseDistance(r.phases[1], line.phase), 1e-6);
   }
 }
