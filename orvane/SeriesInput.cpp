@@ -1,12 +1,15 @@
 #include "orvane/SeriesInput.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "Flagwork/NumberField.hpp"
 #include "Flagwork/NumberText.hpp"
 
 namespace orvane {
@@ -87,34 +90,46 @@ std::string_view trim(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
-// Pieces between line-end characters (the text is valid UTF-8).
-std::vector<std::string_view> splitPieces(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t endLen = 0;
-    if (b >= 0x0A && b <= 0x0D) {
-      endLen = 1;
-    } else if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
-      endLen = 2;
-    } else if (b == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
-                static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-      endLen = 3;
+// The pieces between line-end characters, one after the other (the text is valid UTF-8). A
+// text of k line ends has k + 1 pieces; the last one may be empty. Walking the text instead of
+// listing its pieces keeps a long input from costing two more arrays the size of its lines.
+class PieceCursor {
+ public:
+  explicit PieceCursor(std::string_view text) : text_(text) {}
+
+  // The next piece, or false when every piece has been handed out.
+  bool next(std::string_view& piece) {
+    if (done_) return false;
+    const std::size_t size = text_.size();
+    for (std::size_t i = pos_; i < size; ++i) {
+      const auto b = static_cast<unsigned char>(text_[i]);
+      // Only these bytes can begin a line end; everything else is skipped with one test.
+      if (static_cast<unsigned char>(b - 0x0A) > 3 && b != 0xC2 && b != 0xE2) continue;
+      std::size_t endLen = 0;
+      if (b <= 0x0D) {
+        endLen = 1;
+      } else if (b == 0xC2 && i + 1 < size && static_cast<unsigned char>(text_[i + 1]) == 0x85) {
+        endLen = 2;
+      } else if (b == 0xE2 && i + 2 < size && static_cast<unsigned char>(text_[i + 1]) == 0x80 &&
+                 (static_cast<unsigned char>(text_[i + 2]) == 0xA8 ||
+                  static_cast<unsigned char>(text_[i + 2]) == 0xA9)) {
+        endLen = 3;
+      }
+      if (endLen == 0) continue;
+      piece = text_.substr(pos_, i - pos_);
+      pos_ = i + endLen;
+      return true;
     }
-    if (endLen > 0) {
-      pieces.push_back(text.substr(start, i - start));
-      i += endLen;
-      start = i;
-    } else {
-      ++i;
-    }
+    piece = text_.substr(pos_);
+    done_ = true;
+    return true;
   }
-  pieces.push_back(text.substr(start));
-  return pieces;
-}
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  bool done_ = false;
+};
 
 // Fields of a trimmed line split at `sep`, empty fields dropped, each field trimmed.
 void splitFields(std::string_view line, std::string_view sep, std::vector<std::string_view>& fields) {
@@ -141,21 +156,28 @@ std::size_t codePointCount(std::string_view s) {
 
 std::string decimal(std::int64_t v) { return std::to_string(v); }
 
-std::optional<double> parseNumberText(std::string_view text) {
-  double value = 0.0;
-  if (!flagwork::parseNumberText(text, value)) return std::nullopt;
-  return value;
-}
-
-// Reads a stream to its end; false on a read error (a directory, for instance).
+// Reads a stream to its end; false on a read error (a directory, for instance). The text is read
+// straight into its string; a regular file's size sets the capacity once, so a long file is
+// neither copied through a buffer nor moved while the string grows.
 bool readAll(std::FILE* file, std::string& out) {
   out.clear();
-  char buf[1 << 16];
+  std::size_t capacity = std::size_t{1} << 16;
+  struct stat info {};
+  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    // One byte more than the size, so that reaching the end needs no second allocation.
+    capacity = static_cast<std::size_t>(info.st_size) + 1;
+  }
   errno = 0;
+  std::size_t used = 0;
   for (;;) {
-    const std::size_t got = std::fread(buf, 1, sizeof buf, file);
-    out.append(buf, got);
-    if (got < sizeof buf) return std::ferror(file) == 0;
+    if (used == out.size()) out.resize(std::max(capacity, out.size() * 2));
+    const std::size_t want = out.size() - used;
+    const std::size_t got = std::fread(out.data() + used, 1, want, file);
+    used += got;
+    if (got < want) {
+      out.resize(used);
+      return std::ferror(file) == 0;
+    }
   }
 }
 
@@ -165,6 +187,15 @@ bool readAll(std::FILE* file, std::string& out) {
 
 bool isValidUtf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
+    // Runs of ASCII, the bulk of any table, eight bytes at a time.
+    if (i + 8 <= bytes.size()) {
+      std::uint64_t eight;
+      std::memcpy(&eight, bytes.data() + i, sizeof eight);
+      if ((eight & 0x8080808080808080u) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const std::size_t len = utf8SequenceLength(bytes, i);
     if (len == 0) return false;
     i += len;
@@ -334,19 +365,15 @@ std::optional<std::string> checkInputSettings(const InputSettings& settings) {
 
 void parseSeriesTextInto(std::string_view text, const std::string& urlText, const InputSettings& s,
                          SeriesReadResult& result) {
-  std::vector<std::string_view> pieces = splitPieces(text);
-  if (s.skipHeaderLines > static_cast<std::int64_t>(pieces.size())) {
-    result.error = "ERROR: file " + urlText + " has " + decimal(static_cast<std::int64_t>(pieces.size())) +
-                   " lines, fewer than the " + decimal(s.skipHeaderLines) + " header lines to skip. Aborting";
-    return;
-  }
-  // Header skip, then the empty-piece drop, then the decimation, all in one pass.
-  std::vector<std::string_view> kept;
-  std::int64_t nonEmpty = 0;
-  for (std::size_t p = static_cast<std::size_t>(s.skipHeaderLines); p < pieces.size(); ++p) {
-    if (pieces[p].empty()) continue;
-    if (nonEmpty % s.decimate == 0) kept.push_back(pieces[p]);
-    ++nonEmpty;
+  PieceCursor cursor(text);
+  std::string_view piece;
+  for (std::int64_t skipped = 0; skipped < s.skipHeaderLines; ++skipped) {
+    if (!cursor.next(piece)) {
+      // Every piece was a header line: `skipped` is the number of pieces.
+      result.error = "ERROR: file " + urlText + " has " + decimal(skipped) + " lines, fewer than the " +
+                     decimal(s.skipHeaderLines) + " header lines to skip. Aborting";
+      return;
+    }
   }
   if (s.decimate != 1) {
     const double newDeltaT = static_cast<double>(s.decimate) * result.deltaT;
@@ -364,12 +391,23 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
   auto userColumn = [](std::int64_t index) {
     return index == INT64_MAX ? std::string("9223372036854775808") : decimal(index + 1);
   };
-  result.time.reserve(kept.size());
-  result.data.reserve(kept.size());
-  if (s.complex) result.cplxdata.reserve(kept.size());
+  // Room for one sample per line feed (a text without any takes the arrays' own growth): the
+  // series arrays are then made once, at about their final size.
+  const auto lineFeeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  const std::size_t expected = lineFeeds / static_cast<std::size_t>(s.decimate) + 1;
+  result.time.reserve(expected);
+  result.data.reserve(expected);
+  if (s.complex) result.cplxdata.reserve(expected);
   std::vector<std::string_view> fields;
-  for (std::size_t k = 0; k < kept.size(); ++k) {
-    const std::string_view line = kept[k];
+  // Header skip done; empty pieces are dropped, then every decimate-th piece is kept.
+  std::int64_t nonEmpty = 0;
+  std::size_t k = 0;  // index of the kept line
+  while (cursor.next(piece)) {
+    if (piece.empty()) continue;
+    const bool keep = nonEmpty % s.decimate == 0;
+    ++nonEmpty;
+    if (!keep) continue;
+    const std::string_view line = piece;
     splitFields(trim(line), sep, fields);
     const auto n = static_cast<std::int64_t>(fields.size());
     // Built only for a message: most lines never need it.
@@ -408,22 +446,24 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
     const std::string_view fa = fields[static_cast<std::size_t>(A)];
     const std::string_view fo = fields[static_cast<std::size_t>(O)];
     const std::string_view fc = s.complex ? fields[static_cast<std::size_t>(C)] : std::string_view();
-    std::optional<double> t = parseNumberText(fa);
-    std::optional<double> v = t ? parseNumberText(fo) : std::nullopt;
-    std::optional<double> w = (s.complex && v) ? parseNumberText(fc) : std::optional<double>(0.0);
-    if (!t || !v || !w) {
+    double t = 0.0;
+    double v = 0.0;
+    double w = 0.0;
+    const bool parsed = flagwork::parseNumberField(fa, t) && flagwork::parseNumberField(fo, v) &&
+                        (!s.complex || flagwork::parseNumberField(fc, w));
+    if (!parsed) {
       std::string list = "[" + escapeControlCharacters(fa) + ", " + escapeControlCharacters(fo);
       if (s.complex) list += ", " + escapeControlCharacters(fc);
       result.error =
           linePrefix() + " has column data that cannot be parsed as a number " + list + "]. Aborting";
       return;
     }
-    double time = *t;
-    if (s.negativeDaysToKiloyears) time = (time / 365.25) / -1000.0;
-    if (s.zeroAbscissaAsPositive && time == 0.0) time = 0.0;
-    result.time.push_back(time);
-    result.data.push_back(*v);
-    if (s.complex) result.cplxdata.push_back(*w);
+    if (s.negativeDaysToKiloyears) t = (t / 365.25) / -1000.0;
+    if (s.zeroAbscissaAsPositive && t == 0.0) t = 0.0;
+    result.time.push_back(t);
+    result.data.push_back(v);
+    if (s.complex) result.cplxdata.push_back(w);
+    ++k;
   }
   result.infoMessages.push_back("read " + decimal(static_cast<std::int64_t>(result.data.size())) + " lines");
 }
@@ -454,7 +494,7 @@ SeriesReadResult readSeries(const std::string& fileArgument, const InputSettings
   std::string text;
   if (isStdin) {
     readAll(stdin, text);
-    text = replaceInvalidUtf8(text);
+    if (!isValidUtf8(text)) text = replaceInvalidUtf8(text);
   } else {
     std::FILE* file = std::fopen(fileArgument.c_str(), "rb");
     int err = file == nullptr ? errno : 0;
