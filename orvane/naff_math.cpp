@@ -33,6 +33,25 @@ double wrappedPhase(double A, double B, double omega, double t0) {
   return p;
 }
 
+// The power spectrum of every line of a complex analysis: the same values as cplxfftmagnopad
+// (the unscaled transform, each part squared, the squares added), into arrays that live as long
+// as the analysis. A fresh set of transform-sized arrays per line, and the round trip through
+// the interleaved form, cost more than the transform itself.
+class ComplexPowerSpectrum {
+ public:
+  explicit ComplexPowerSpectrum(std::size_t n) : re_(n), im_(n), power_(n) {}
+
+  const Vec& operator()(const Vec& real, const Vec& imag, const platform::DftSetup& setup) {
+    ZV_PRECONDITION(real.size() == power_.size() && imag.size() == power_.size());
+    platform::executeDft(setup, real.data(), imag.data(), re_.data(), im_.data());
+    for (std::size_t k = 0; k < power_.size(); ++k) power_[k] = re_[k] * re_[k] + im_[k] * im_[k];
+    return power_;
+  }
+
+ private:
+  Vec re_, im_, power_;
+};
+
 }  // namespace
 
 // The sines and cosines of the sample times t_i = (i * omega) * dt come from the
@@ -239,10 +258,13 @@ NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double
     return complex ? NAFFFunc2(x, y, dt, omega) : NAFFFunc(x, dt, omega);
   };
 
+  ComplexPowerSpectrum complexPower(complex ? static_cast<std::size_t>(N) : 0);
+  Vec realPower;
   double previousRms = rms0;
   std::int64_t k = 0;
   while (k < maxFrequencies) {
-    const Vec power = complex ? cplxfftmagnopad(x, y, setup) : zolvec::realfftmag(x, setup);
+    if (!complex) realPower = zolvec::realfftmag(x, setup);
+    const Vec& power = complex ? complexPower(x, y, *setup) : realPower;
 
     double best = 0.0;
     std::int64_t bi = 0;
