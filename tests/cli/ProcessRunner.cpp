@@ -4,11 +4,13 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -112,15 +114,35 @@ ProcessResult runProcess(const ProcessRequest& request) {
   }
   int errRead = errPipe[0];
   char buf[65536];
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(request.timeoutSeconds);
+  // Milliseconds left before the deadline (-1: no limit, poll waits as long as it takes).
+  auto remainingMs = [&]() -> int {
+    if (request.timeoutSeconds <= 0) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+  };
+  auto killOnTimeout = [&]() {
+    if (request.timeoutSeconds > 0 && !result.timedOut && remainingMs() == 0) {
+      kill(pid, SIGKILL);
+      result.timedOut = true;
+    }
+  };
   while (outRead >= 0 || errRead >= 0) {
     pollfd fds[3];
     int n = 0;
     if (outRead >= 0) fds[n++] = {outRead, POLLIN, 0};
     if (errRead >= 0) fds[n++] = {errRead, POLLIN, 0};
     if (inWrite >= 0) fds[n++] = {inWrite, POLLOUT, 0};
-    if (poll(fds, static_cast<nfds_t>(n), -1) < 0) {
+    const int ready = poll(fds, static_cast<nfds_t>(n), result.timedOut ? -1 : remainingMs());
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
+    }
+    if (ready == 0) {
+      // Killed, the child closes its ends and the loop ends on end of output.
+      killOnTimeout();
+      continue;
     }
     for (int i = 0; i < n; ++i) {
       if (fds[i].revents == 0) continue;
@@ -151,7 +173,19 @@ ProcessResult runProcess(const ProcessRequest& request) {
   }
   if (inWrite >= 0) close(inWrite);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    // A child that closed its outputs may still run: it gets the rest of its time.
+    rusage usage{};
+    const pid_t done = wait4(pid, &status, request.timeoutSeconds > 0 && !result.timedOut ? WNOHANG : 0, &usage);
+    if (done == pid) {
+      result.peakMemoryKb = usage.ru_maxrss;
+      break;
+    }
+    if (done < 0 && errno != EINTR) break;
+    if (done == 0) {
+      killOnTimeout();
+      if (!result.timedOut) usleep(10000);
+    }
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;

@@ -24,12 +24,16 @@ struct ProcessRequest {
   std::map<std::string, std::optional<std::string>> environment;
   std::string workingDirectory;  // empty: this process's
   bool pseudoTerminal = false;
+  // Seconds the child may run; past them it is killed and the result says timedOut. 0: no limit.
+  int timeoutSeconds = 0;
 };
 
 struct ProcessResult {
   int status = -1;  // the exit status, or 128 + signal number
   std::string out;
   std::string err;
+  bool timedOut = false;
+  long peakMemoryKb = 0;  // the child's largest resident set
 };
 
 ProcessResult runProcess(const ProcessRequest& request);
