@@ -314,6 +314,30 @@ WindowChoice chooseWindow(const std::vector<double>& sortedTime, std::optional<d
   return w;
 }
 
+std::optional<std::string> seriesValuesErrorMessage(const std::vector<double>& data) {
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (!std::isfinite(data[i])) {
+      return "ERROR: the ordinate value " + plain(data[i]) + " (sample #" +
+             decimal(static_cast<std::int64_t>(i + 1)) +
+             " of the abscissa window) is not a finite number; the analysis needs finite values. Aborting";
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> resultOverflowMessage(const TableColumns& c) {
+  for (const std::span<const double> column : {c.filt, c.amp, c.instPhase, c.instFreq, c.unwrapped}) {
+    for (std::size_t i = 0; i < c.time.size(); ++i) {
+      if (!std::isfinite(column[i])) {
+        return std::string(
+            "ERROR: the ordinate values are too large for the envelope analysis: an intermediate result "
+            "overflows. Aborting");
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 std::string coefficientsText(const std::vector<double>& coefficients) {
   std::string out = "[";
   for (std::size_t i = 0; i < coefficients.size(); ++i) {
@@ -437,6 +461,10 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
     out(kTooFewPointsLine);
     return 0;
   }
+  if (auto bad = seriesValuesErrorMessage(data)) {
+    OrvaneLog(*bad, logMessageType::error, v);
+    return kStatusInputError;
+  }
 
   // Envelope passes.
   zolvec::KestrinOutcome outcome =
@@ -456,8 +484,12 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
     }
   }
   const auto& r = std::get<zolvec::KestrinResult>(outcome);
-  writeTable(TableColumns{time, data, r.filteredData, r.hilbAmp, r.instPhase, r.instFreq, r.unwrapped},
-             colorOn, out);
+  const TableColumns columns{time, data, r.filteredData, r.hilbAmp, r.instPhase, r.instFreq, r.unwrapped};
+  if (auto bad = resultOverflowMessage(columns)) {
+    OrvaneLog(*bad, logMessageType::error, v);
+    return kStatusInputError;
+  }
+  writeTable(columns, colorOn, out);
   return 0;
 }
 

@@ -135,6 +135,15 @@ struct WindowChoice {
 WindowChoice chooseWindow(const std::vector<double>& sortedTime, std::optional<double> lower,
                           std::optional<double> upper);
 
+// The envelope routine transforms the whole series at once: one value that is no finite number
+// would spread over every row. Answers the message that refuses such a series, or nothing.
+std::optional<std::string> seriesValuesErrorMessage(const std::vector<double>& data);
+
+// A table value that is no finite number although every sample was finite means that an
+// intermediate result overflowed (samples near the largest double). Answers the message that
+// refuses the result, or nothing.
+std::optional<std::string> resultOverflowMessage(const TableColumns& columns);
+
 // "[a, b, c]" in the plain printing of doubles.
 std::string coefficientsText(const std::vector<double>& coefficients);
 

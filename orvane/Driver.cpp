@@ -385,6 +385,30 @@ void applyWindow(Series& series, std::size_t lowerIndex, std::size_t upperIndex,
   if (complex) cut(series.cplxdata);
 }
 
+std::optional<std::string> seriesValuesErrorMessage(const Series& series, bool complex) {
+  auto check = [](const std::vector<double>& values, const std::string& part) -> std::optional<std::string> {
+    double sumOfSquares = 0.0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (!std::isfinite(values[i])) {
+        return "ERROR: the " + part + " value " + flagwork::doubleDescription(values[i]) + " (sample #" +
+               decimal(static_cast<std::int64_t>(i + 1)) +
+               " of the abscissa window) is not a finite number; the analysis needs finite values. Aborting";
+      }
+      sumOfSquares += values[i] * values[i];
+    }
+    // Removing the mean can double a value, and a projection sums n products: 4 n times the sum
+    // of squares bounds every square the analysis forms.
+    if (!std::isfinite(4.0 * static_cast<double>(values.size()) * sumOfSquares)) {
+      return "ERROR: the " + part +
+             " values are too large to analyse: the sums of their squares overflow. Aborting";
+    }
+    return std::nullopt;
+  };
+  if (auto bad = check(series.data, "ordinate")) return bad;
+  if (complex) return check(series.cplxdata, "imaginary ordinate");
+  return std::nullopt;
+}
+
 ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
                      std::optional<std::int64_t> windowOffset) {
   ChunkPlan plan;
@@ -581,6 +605,10 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
                 decimal(static_cast<std::int64_t>(*w.upperIndex)),
             logMessageType::info, v);
   applyWindow(series, *w.lowerIndex, *w.upperIndex, s.complex);
+  if (auto bad = seriesValuesErrorMessage(series, s.complex)) {
+    OrvaneLog(*bad, logMessageType::error, v);
+    return kStatusInputError;
+  }
 
   // Whole-set detrending. A single sample is never analysed (nothing is printed for it), so it
   // is not fitted either.
