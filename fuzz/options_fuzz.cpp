@@ -29,7 +29,8 @@ void checkUnparsed(const flagwork::CommandLine& cli) {
 }
 
 template <class Options, class Step>
-void parseWith(std::vector<std::string> arguments, bool strict, bool colorOn, const char* usage, Step afterParse) {
+void parseWith(std::vector<std::string> arguments, bool strict, bool colorOn, const char* usage,
+               Step afterParse) {
   platform::ScopedColorOutput color(colorOn);
   flagwork::CommandLine cli(std::move(arguments));
   auxiliary::installUsageColoring(cli);
@@ -64,17 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (!kestrin) {
-    parseWith<orvane::OrvaneOptions>(
-        arguments, strict, colorOn, orvane::kParseErrorUsageText,
-        [](const orvane::OrvaneOptions& o, const flagwork::CommandLine&) {
-          const orvane::Settings s = orvane::settingsFromOptions(o);
-          if (o.ratio_list->value()) (void)orvane::parseRatioList(*o.ratio_list->value());
-          (void)orvane::columnClashMessage(s);
-          if (orvane::settingsErrorMessage(s)) return;
-          const orvane::InputSettings in = orvane::inputSettings(s);
-          if (auto bad = orvane::checkInputSettings(in)) FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(*bad));
-          (void)orvane::planChunks(1000, s.chunkSize, s.windowOffset);
-        });
+    parseWith<orvane::OrvaneOptions>(arguments, strict, colorOn, orvane::kParseErrorUsageText,
+                                     [](const orvane::OrvaneOptions& o, const flagwork::CommandLine&) {
+                                       const orvane::Settings s = orvane::settingsFromOptions(o);
+                                       if (o.ratio_list->value())
+                                         (void)orvane::parseRatioList(*o.ratio_list->value());
+                                       (void)orvane::columnClashMessage(s);
+                                       if (orvane::settingsErrorMessage(s)) return;
+                                       const orvane::InputSettings in = orvane::inputSettings(s);
+                                       if (auto bad = orvane::checkInputSettings(in))
+                                         FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(*bad));
+                                       (void)orvane::planChunks(1000, s.chunkSize, s.windowOffset);
+                                     });
   } else {
     parseWith<kestrinapp::KestrinOptions>(
         arguments, strict, colorOn, kestrinapp::kLongUsageText,
@@ -84,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           if (kestrinapp::settingsErrorMessage(s)) return;
           (void)kestrinapp::deltaTErrorMessage(s.deltaT);
           const orvane::InputSettings in = kestrinapp::inputSettings(s);
-          if (auto bad = orvane::checkInputSettings(in)) FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(*bad));
+          if (auto bad = orvane::checkInputSettings(in))
+            FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(*bad));
         });
   }
   return 0;

@@ -3,12 +3,12 @@
 // its time scaling); the rest is the input, read as a file would be (invalid UTF-8 is refused)
 // and as standard input would be (invalid UTF-8 replaced). The series then go through both
 // programs' window steps.
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include "FuzzSupport.hpp"
 #include "kestrin/Driver.hpp"
@@ -17,7 +17,8 @@
 
 namespace {
 
-const char* const kSeparators[] = {"\t", ",", " ", ";", "\xC2\xA0", "\xE2\x80\xA8", "\n", "x", "\t\t", "", "\\t"};
+const char* const kSeparators[] = {"\t", ",", " ",    ";", "\xC2\xA0", "\xE2\x80\xA8",
+                                   "\n", "x", "\t\t", "",  "\\t"};
 
 void checkResult(const orvane::SeriesReadResult& r, const orvane::InputSettings& s) {
   FUZZ_CHECK(r.time.size() == r.data.size());
@@ -41,8 +42,8 @@ std::optional<double> bound(FuzzedDataProvider& in) {
   }
 }
 
-void windowSteps(const orvane::SeriesReadResult& r, const orvane::InputSettings& s, std::optional<double> lower,
-                 std::optional<double> upper) {
+void windowSteps(const orvane::SeriesReadResult& r, const orvane::InputSettings& s,
+                 std::optional<double> lower, std::optional<double> upper) {
   if (r.error) return;
   // orvane: the window is a stretch of at least one sample, or none can be formed.
   const orvane::WindowChoice w = orvane::chooseWindow(r.time, lower, upper);
@@ -77,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.deltaT = in.ConsumeBool() ? 1.0 : in.ConsumeFloatingPoint<double>();
   s.columnSeparator = kSeparators[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kSeparators) - 1)];
   auto column = [&in]() -> std::int64_t {
-    return in.ConsumeBool() ? in.ConsumeIntegralInRange<std::int64_t>(-2, 5) : in.ConsumeIntegral<std::int64_t>();
+    return in.ConsumeBool() ? in.ConsumeIntegralInRange<std::int64_t>(-2, 5)
+                            : in.ConsumeIntegral<std::int64_t>();
   };
   s.abscissaColumn = column();
   s.ordinateColumn = column();

@@ -1,10 +1,10 @@
 // Styling and the usage layout: options with flags and help texts from the input, a program
 // name from the input, the listing in its standard, custom and error forms with colour on and
 // off; styled texts built by a sequence of colours and styles; the log gate.
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <string>
 #include <vector>
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include "Auxiliary/Log.hpp"
 #include "Auxiliary/UsageColoring.hpp"
@@ -15,8 +15,8 @@ namespace {
 
 using flagwork::CommandLine;
 
-constexpr platform::TextColor kColors[] = {platform::TextColor::red,       platform::TextColor::green,
-                                           platform::TextColor::blue,      platform::TextColor::magenta,
+constexpr platform::TextColor kColors[] = {platform::TextColor::red,        platform::TextColor::green,
+                                           platform::TextColor::blue,       platform::TextColor::magenta,
                                            platform::TextColor::lightBlack, platform::TextColor::lightRed,
                                            platform::TextColor::lightBlue};
 
@@ -108,7 +108,8 @@ void usage(FuzzedDataProvider& in) {
       at = custom.text().find(":\n", at + 2 + flag.size());
       FUZZ_CHECK(at != std::string::npos);
       at += 2;
-      FUZZ_CHECK(custom.text().compare(at, 6 + o->helpMessage().size() + 1, "      " + o->helpMessage() + "\n") == 0);
+      FUZZ_CHECK(custom.text().compare(at, 6 + o->helpMessage().size() + 1,
+                                       "      " + o->helpMessage() + "\n") == 0);
       at += 6 + o->helpMessage().size() + 1;
     }
     FUZZ_CHECK(at == custom.text().size());
