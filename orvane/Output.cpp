@@ -8,6 +8,7 @@
 #include <numbers>
 #include <utility>
 
+#include "Auxiliary/FixedFormat.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"
 
@@ -42,6 +43,12 @@ std::string formatC(const char* format, T value) {
   return big;
 }
 
+// " | " and the value in a fixed-point format; the same bytes as snprintf in the "C" locale.
+void appendField(std::string& out, double value, const auxiliary::FixedFormat& format) {
+  out += " | ";
+  auxiliary::appendFixed(out, value, format);
+}
+
 std::string styled(const std::string& text, platform::TextColor color, bool colorOn) {
   return platform::StyledText(text).with(color).rendered(colorOn);
 }
@@ -74,7 +81,8 @@ std::string frequencyTableText(std::int64_t chunkIndex, double t0, std::int64_t 
   out += styled(std::string(header.size(), '='), platform::TextColor::blue, colorOn) + "\n";
   out += styled(header, platform::TextColor::blue, colorOn) + "\n";
   const std::string chunk = formatC("% 5lld", static_cast<long long>(chunkIndex));
-  const std::string start = formatC("% 14.4f", t0);
+  std::string start;
+  auxiliary::appendFixed(start, t0, "% 14.4f");
   const std::string pointText = formatC("% 6lld", static_cast<long long>(points));
   for (std::size_t n = 0; n < count; ++n) {
     const double f = rows.frequencies[n];
@@ -83,13 +91,13 @@ std::string frequencyTableText(std::int64_t chunkIndex, double t0, std::int64_t 
     out += " | " + chunk;
     out += " | " + start;
     out += " | " + pointText;
-    out += " | " + formatC("% 011.9f", f);
-    out += " | " + formatC("%  13.8f", rows.amplitudes[n]);
-    out += " | " + formatC("% 011.9f", phase);
-    out += " | " + formatC("% 011.9f", rows.significances[n]);
-    out += " | " + formatC("% 12.7f", 1.0 / f);
-    out += " | " + formatC("% 12.7f", f * 1296);
-    out += " | " + formatC("% 12.7f", (phase * 180) / std::numbers::pi);
+    appendField(out, f, "% 011.9f");
+    appendField(out, rows.amplitudes[n], "%  13.8f");
+    appendField(out, phase, "% 011.9f");
+    appendField(out, rows.significances[n], "% 011.9f");
+    appendField(out, 1.0 / f, "% 12.7f");
+    appendField(out, f * 1296, "% 12.7f");
+    appendField(out, (phase * 180) / std::numbers::pi, "% 12.7f");
     out += "\n";
   }
   return out;
@@ -132,7 +140,8 @@ std::string ratioMatrixText(const FrequencyRows& rows, const std::vector<double>
       for (const double x : ratios) {
         if (std::fabs(v - x) < 0.05) color = platform::TextColor::red;
       }
-      const std::string cell = formatC("%8.3f", v);
+      std::string cell;
+      auxiliary::appendFixed(cell, v, "%8.3f");
       row += " | ";
       row += color ? styled(cell, *color, colorOn) : cell;
     }
