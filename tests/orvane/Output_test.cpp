@@ -1,5 +1,7 @@
 // The table and matrix numbers are written without printf; these tests hold them to what
 // snprintf writes in the "C" locale for the same formats, column by column.
+#include "orvane/Output.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +10,6 @@
 #include <numbers>
 #include <string>
 #include <vector>
-
-#include "orvane/Output.hpp"
 
 namespace {
 
@@ -65,8 +65,8 @@ TEST(OutputFormatting, TableLinesMatchPrintfForSpecialValues) {
     for (std::size_t n = 0; n < std::size(rows); ++n) {
       SCOPED_TRACE(std::string(rows[n].why) + ", t0 " + printfText("%g", t0));
       const std::size_t end = text.find('\n', at) + 1;
-      EXPECT_EQ(text.substr(at, end - at), printfRow(static_cast<long long>(n), t0, 123456, rows[n].f,
-                                                     rows[n].a, rows[n].p, rows[n].s));
+      EXPECT_EQ(text.substr(at, end - at),
+                printfRow(static_cast<long long>(n), t0, 123456, rows[n].f, rows[n].a, rows[n].p, rows[n].s));
       at = end;
     }
   }
