@@ -277,16 +277,21 @@ orvane::InputSettings inputSettings(const Settings& s) {
   return in;
 }
 
-Series sortedByAbscissa(const std::vector<double>& time, const std::vector<double>& data) {
+Series sortedByAbscissa(std::vector<double> time, std::vector<double> data) {
   ZV_PRECONDITION(time.size() == data.size());
+  // A plain "<" on abscissas is no strict weak order once a NaN is present (it is neither before
+  // nor after anything), and the sort may then run outside the array. NaN goes last instead.
+  auto before = [](double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); };
+  // Most series come in ascending order already: they are handed on as they are, without the
+  // pairs (pairs of equal abscissas may come out in any order, so keeping theirs is one of them).
+  if (std::is_sorted(time.begin(), time.end(), before)) return Series{std::move(time), std::move(data)};
   std::vector<std::pair<double, double>> record;
   record.reserve(time.size());
   for (std::size_t i = 0; i < time.size(); ++i) record.emplace_back(time[i], data[i]);
-  // A plain "<" on abscissas is no strict weak order once a NaN is present (it is neither before
-  // nor after anything), and the sort may then run outside the array. NaN goes last instead.
-  std::sort(record.begin(), record.end(), [](const auto& a, const auto& b) {
-    return a.first < b.first || (!std::isnan(a.first) && std::isnan(b.first));
-  });
+  time = {};
+  data = {};
+  std::sort(record.begin(), record.end(),
+            [&before](const auto& a, const auto& b) { return before(a.first, b.first); });
   auto [sortedtime, sorteddata] = unzip(record);
   return Series{std::move(sortedtime), std::move(sorteddata)};
 }
@@ -417,7 +422,7 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
   }
 
   // Sort, then the abscissa window.
-  Series sorted = sortedByAbscissa(read.time, read.data);
+  Series sorted = sortedByAbscissa(std::move(read.time), std::move(read.data));
   read = {};
   const WindowChoice w = chooseWindow(sorted.time, s.filterAbscissaLower, s.filterAbscissaUpper);
   OrvaneLog("filter lower,upper = " + plain(w.filterLower) + ", " + plain(w.filterUpper) + ", " +
@@ -429,8 +434,14 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
   }
   const auto from = static_cast<std::ptrdiff_t>(w.lowerIndex);
   const auto to = static_cast<std::ptrdiff_t>(w.upperIndex) + 1;
-  const std::vector<double> time(sorted.time.begin() + from, sorted.time.begin() + to);
-  std::vector<double> data(sorted.data.begin() + from, sorted.data.begin() + to);
+  // A window over the whole series (the usual case) takes the arrays over instead of copying them.
+  const bool whole = from == 0 && to == static_cast<std::ptrdiff_t>(sorted.time.size());
+  const std::vector<double> time =
+      whole ? std::move(sorted.time)
+            : std::vector<double>(sorted.time.begin() + from, sorted.time.begin() + to);
+  std::vector<double> data = whole
+                                 ? std::move(sorted.data)
+                                 : std::vector<double>(sorted.data.begin() + from, sorted.data.begin() + to);
   sorted = {};
 
   // Detrending. A window too short for the fit ends in the too-few-points stop when it holds

@@ -120,7 +120,7 @@ struct Series {
 
 // The (abscissa, ordinate) pairs ordered by ascending abscissa, NaN abscissas after every number;
 // pairs with equal abscissas come out in no defined order.
-Series sortedByAbscissa(const std::vector<double>& time, const std::vector<double>& data);
+Series sortedByAbscissa(std::vector<double> time, std::vector<double> data);
 
 struct WindowChoice {
   double filterLower = 0.0;

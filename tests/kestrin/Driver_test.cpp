@@ -42,6 +42,17 @@ TEST(KestrinSort, DescendingAbscissasComeOutAscendingWithTheirValues) {
   EXPECT_TRUE((e.data[1] == 21.0 && e.data[2] == 22.0) || (e.data[1] == 22.0 && e.data[2] == 21.0));
 }
 
+TEST(KestrinSort, AscendingInputIsHandedOnAsItIs) {
+  // Already in order, with equal abscissas and NaN ones at the end: nothing to move.
+  const std::vector<double> time{-1.0, 0.0, 0.0, 2.5, kNaN, kNaN};
+  const std::vector<double> data{1.0, 2.0, 3.0, 4.0, 5.0, 6.0};
+  const auto s = sortedByAbscissa(time, data);
+  EXPECT_EQ(s.data, data);
+  EXPECT_EQ(std::vector<double>(s.time.begin(), s.time.begin() + 4),
+            std::vector<double>(time.begin(), time.begin() + 4));
+  EXPECT_TRUE(std::isnan(s.time[4]) && std::isnan(s.time[5]));
+}
+
 TEST(KestrinSort, NaNAbscissasGoAfterEveryNumberAndKeepTheirValues) {
   // Long enough that the sort does not fall back to insertion sort on the whole range.
   std::mt19937 random(7);
