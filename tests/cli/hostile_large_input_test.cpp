@@ -1,0 +1,97 @@
+// A large valid input for both programs: a million lines, generated at test time. Both complete,
+// print every sample's row (kestrin) or the table (orvane), and keep their peak memory within
+// 3 bytes per input byte plus 100 bytes per sample. Ten million lines take about half a minute
+// per program on a quiet machine; bench/large_input.sh runs that size.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "cli/ProcessRunner.hpp"
+
+namespace {
+
+// Sanitizers add shadow memory and redzones: the memory bound is for the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr int kLines = 1000000;
+
+class LargeInput : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/hostile-large-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    path_ = dir_;
+    path_.append("/large.tsv");
+    std::FILE* f = std::fopen(path_.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < kLines; ++i) {
+      std::fprintf(f, "%d\t%.9f\n", i, std::sin(0.2 * i) + 0.3 * std::sin(0.05 * i));
+    }
+    std::fclose(f);
+    bytes_ = static_cast<long>(std::filesystem::file_size(path_));
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  cli::ProcessResult run(const char* program, std::vector<std::string> args) {
+    cli::ProcessRequest r;
+    r.program = program;
+    r.arguments = std::move(args);
+    r.environment.emplace("LC_ALL", std::optional<std::string>("C"));
+    r.timeoutSeconds = 300;
+    cli::ProcessResult p = cli::runProcess(r);
+    EXPECT_FALSE(p.timedOut);
+    return p;
+  }
+
+  void expectWithinMemoryBound(const cli::ProcessResult& p) {
+    const long boundKb = (3 * bytes_ + 100L * kLines) / 1024;
+    RecordProperty("peak_memory_kb", std::to_string(p.peakMemoryKb));
+    if (!kSanitized) {
+      EXPECT_LE(p.peakMemoryKb, boundKb) << "input " << bytes_ << " bytes, " << kLines << " samples";
+    }
+  }
+
+  static std::string dir_;
+  static std::string path_;
+  static long bytes_;
+};
+
+std::string LargeInput::dir_;
+std::string LargeInput::path_;
+long LargeInput::bytes_ = 0;
+
+#ifdef ORVANE_BINARY
+TEST_F(LargeInput, OrvaneCompletes) {
+  const auto p = run(ORVANE_BINARY, {"-m", "5", path_});
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_NE(p.out.find("    0 |     0 |         0.0000 |  1000000 |"), std::string::npos) << p.out;
+  // The two sines: 0.2 / 2 pi and 0.05 / 2 pi cycles per sample.
+  EXPECT_NE(p.out.find(" 0.031830989 "), std::string::npos) << p.out;
+  EXPECT_NE(p.out.find(" 0.007957747 "), std::string::npos) << p.out;
+  expectWithinMemoryBound(p);
+}
+#endif
+
+#ifdef KESTRIN_BINARY
+TEST_F(LargeInput, KestrinCompletes) {
+  const auto p = run(KESTRIN_BINARY, {"-l", "0.02", "-u", "0.04", path_});
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(std::count(p.out.begin(), p.out.end(), '\n'), kLines + 1);
+  EXPECT_EQ(p.out.find("nan"), std::string::npos);
+  expectWithinMemoryBound(p);
+}
+#endif
+
+}  // namespace
