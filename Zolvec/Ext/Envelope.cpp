@@ -39,7 +39,8 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
     platform::vsadd(y.data(), 1, &negativeMean, y.data(), 1, n);
   }
 
-  const DFTPaddedData<double> padded = dftPad(y);
+  DFTPaddedData<double> padded = dftPad(y);
+  y = {};
   const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(padded.data.size());
   const std::ptrdiff_t front = padded.paddingcenteridx;
   const std::ptrdiff_t h = m / 2;
@@ -97,8 +98,12 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
 
   std::vector<double> even(static_cast<std::size_t>(h)), odd(static_cast<std::size_t>(h));
   platform::realToSplit(padded.data.data(), {even.data(), odd.data()}, h);
+  // Arrays of the transform length are released as soon as they are done with, which keeps
+  // the peak memory of a long series down.
+  padded.data = {};
   std::vector<double> re(static_cast<std::size_t>(m), 0.0), im(static_cast<std::size_t>(m), 0.0);
   platform::executeDft(*forward, even.data(), odd.data(), re.data(), im.data());
+  forward.reset();
 
   // The packed DC and Nyquist slots both take the weight of bin 0; halving removes
   // the real transform's factor 2.
@@ -109,8 +114,13 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
   platform::vsdiv(im.data(), 1, &two, im.data(), 1, m);
 
   platform::executeDft(*inverse, re.data(), im.data(), even.data(), odd.data());
+  inverse.reset();
+  re = {};
+  im = {};
   std::vector<double> r(static_cast<std::size_t>(m));
   platform::splitToReal({even.data(), odd.data()}, r.data(), h);
+  even = {};
+  odd = {};
   const double length = static_cast<double>(m);
   platform::vsdiv(r.data(), 1, &length, r.data(), 1, m);
 
@@ -119,26 +129,31 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
   if (addMean) platform::vsadd(result.filteredData.data(), 1, &mean, result.filteredData.data(), 1, n);
 
   // The analytic signal is taken of the whole padded series, without the mean.
-  const auto [analyticRe, analyticIm] = hilbert(r);
-  const std::vector<double> hr = dftUnpad(analyticRe, n);
-  const std::vector<double> hi = dftUnpad(analyticIm, n);
+  std::vector<double> hr, hi;
+  {
+    const auto [analyticRe, analyticIm] = hilbert(r);
+    r = {};
+    hr = dftUnpad(analyticRe, n);
+    hi = dftUnpad(analyticIm, n);
+  }
 
   result.hilbAmp = amp(hr, hi);
   result.hilbPhase = atan2(hi, hr);
+  hr = {};
+  hi = {};
   result.unwrapped = unwrap(result.hilbPhase);
   result.instPhase = atan(result.hilbPhase);
 
   // Backward differences of the unwrapped phase, in cycles per abscissa unit; the
   // first and the last one are repeated at the ends.
-  const std::span<const double> unwrapped(result.unwrapped);
-  const std::vector<double> d = sub(unwrapped.subspan(1), unwrapped.first(static_cast<std::size_t>(n - 1)));
-  const std::vector<double> divisor(static_cast<std::size_t>(n - 1), dt * kTwoPi);
-  std::vector<double> g(static_cast<std::size_t>(n - 1));
-  platform::vdiv(divisor.data(), 1, d.data(), 1, g.data(), 1, n - 1);
-  result.instFreq.reserve(static_cast<std::size_t>(n + 1));
-  result.instFreq.push_back(g.front());
-  result.instFreq.insert(result.instFreq.end(), g.begin(), g.end());
-  result.instFreq.push_back(g.back());
+  // Each value is (u[i+1] - u[i]) / (dt 2 pi), formed straight into its place.
+  const std::vector<double>& u = result.unwrapped;
+  const double divisor = dt * kTwoPi;
+  std::vector<double>& g = result.instFreq;
+  g.resize(static_cast<std::size_t>(n + 1));
+  for (std::ptrdiff_t i = 0; i + 1 < n; ++i) g[i + 1] = (u[i + 1] - u[i]) / divisor;
+  g.front() = g[1];
+  g.back() = g[n - 1];
 
   result.tanerFilter = std::move(tanerFilter);
   result.freq = std::move(freq);

@@ -18,10 +18,13 @@ std::pair<std::vector<double>, std::vector<double>> hilbert(const std::vector<do
   const std::ptrdiff_t length = n % 2 == 0 ? n : n + 1;
   const std::ptrdiff_t half = length / 2;
 
-  std::vector<double> extended(input);
-  extended.resize(static_cast<std::size_t>(length), 0.0);
   std::vector<double> even(static_cast<std::size_t>(half)), odd(static_cast<std::size_t>(half));
-  platform::realToSplit(extended.data(), {even.data(), odd.data()}, half);
+  platform::realToSplit(input.data(), {even.data(), odd.data()}, n / 2);
+  // The zero of an odd series.
+  if (n % 2 != 0) {
+    even[static_cast<std::size_t>(half - 1)] = input.back();
+    odd[static_cast<std::size_t>(half - 1)] = 0.0;
+  }
 
   platform::UniqueDftSetup forward(
       platform::createRealDftSetup(nullptr, length, platform::DftDirection::forward));
@@ -31,6 +34,11 @@ std::pair<std::vector<double>, std::vector<double>> hilbert(const std::vector<do
 
   std::vector<double> re(static_cast<std::size_t>(length), 0.0), im(static_cast<std::size_t>(length), 0.0);
   platform::executeDft(*forward, even.data(), odd.data(), re.data(), im.data());
+  // Arrays of the transform length are released as soon as they are done with, which keeps
+  // the peak memory of a long series down.
+  even = {};
+  odd = {};
+  forward.reset();
 
   // One-sided spectrum: X[0], 2 X[k] below the Nyquist bin, X[M/2], zeros above.
   re[0] = re[0] * 0.5;
@@ -39,6 +47,9 @@ std::pair<std::vector<double>, std::vector<double>> hilbert(const std::vector<do
 
   std::vector<double> outRe(static_cast<std::size_t>(length)), outIm(static_cast<std::size_t>(length));
   platform::executeDft(*inverse, re.data(), im.data(), outRe.data(), outIm.data());
+  re = {};
+  im = {};
+  inverse.reset();
   const double scale = 1.0 / static_cast<double>(length);
   platform::vsmul(outRe.data(), 1, &scale, outRe.data(), 1, length);
   platform::vsmul(outIm.data(), 1, &scale, outIm.data(), 1, length);
