@@ -45,11 +45,11 @@ std::pair<std::vector<double>, std::vector<double>> hilbert(const std::vector<do
   re[static_cast<std::size_t>(half)] = im[0] * 0.5;
   im[0] = 0.0;
 
-  std::vector<double> outRe(static_cast<std::size_t>(length)), outIm(static_cast<std::size_t>(length));
-  platform::executeDft(*inverse, re.data(), im.data(), outRe.data(), outIm.data());
-  re = {};
-  im = {};
+  // In place: the spectrum is not needed afterwards.
+  platform::executeDft(*inverse, re.data(), im.data(), re.data(), im.data());
   inverse.reset();
+  std::vector<double> outRe = std::move(re);
+  std::vector<double> outIm = std::move(im);
   const double scale = 1.0 / static_cast<double>(length);
   platform::vsmul(outRe.data(), 1, &scale, outRe.data(), 1, length);
   platform::vsmul(outIm.data(), 1, &scale, outIm.data(), 1, length);
