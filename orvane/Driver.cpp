@@ -68,6 +68,13 @@ DriverDetrend detrendForDriver(const std::vector<double>& y, std::int64_t degree
   return r;
 }
 
+// Whether to fit a polynomial to `fitPoints` samples of a series of `seriesPoints`. A series of
+// one sample is never analysed (nothing is printed for it): it is still fitted, and the fit
+// logged, where a fit can be made, but a fit it cannot take ends nothing.
+bool fitWanted(std::size_t seriesPoints, std::size_t fitPoints, std::int64_t degree) {
+  return seriesPoints > 1 || zolvec::canFitPolynomial(static_cast<std::ptrdiff_t>(fitPoints), degree);
+}
+
 template <class T>
 std::shared_ptr<T> both(const char* s, const char* l, std::string help) {
   return std::make_shared<T>(ShortFlag{s}, LongFlag{l}, false, std::move(help));
@@ -448,8 +455,6 @@ int analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan
                                         : std::vector<std::vector<double>>{{}};
   const std::size_t numberChunks = dataArrays.size();
   if (numberChunks == 0) return 0;
-  // A series of one sample has nothing to analyse; such a run prints nothing.
-  if (series.data.size() <= 1) return 0;
 
   std::size_t maxSize = 0;
   for (const auto& chunk : dataArrays) maxSize = std::max(maxSize, chunk.size());
@@ -463,11 +468,11 @@ int analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan
     std::vector<double> dataChunk = dataArrays[i];
     std::vector<double> imagChunk = s.complex ? cplxDataArrays[i] : std::vector<double>{};
     const std::string index = decimal(static_cast<std::int64_t>(i));
-    if (s.detrendChunks) {
-      if (!s.detrendOrder) {
-        OrvaneLog("Detrending coefficients order not set, using default of 0", logMessageType::warn, v);
-      }
-      const std::int64_t degree = s.detrendOrder.value_or(0);
+    if (s.detrendChunks && !s.detrendOrder) {
+      OrvaneLog("Detrending coefficients order not set, using default of 0", logMessageType::warn, v);
+    }
+    const std::int64_t degree = s.detrendOrder.value_or(0);
+    if (s.detrendChunks && fitWanted(series.data.size(), dataChunk.size(), degree)) {
       auto real = detrendForDriver(dataChunk, degree);
       if (!real.error.empty()) {
         OrvaneLog("ERROR: Chunk #" + index + ": " + real.error, logMessageType::error, 0);
@@ -489,6 +494,8 @@ int analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan
                   logMessageType::info, v);
       }
     }
+    // A series of one sample has nothing to analyse; such a run prints nothing.
+    if (series.data.size() <= 1) continue;
     if (timeArrays[i].empty()) {
       OrvaneLog("ERROR: Chunk #" + index + " does not have a valid time value at index #0. Aborting",
                 logMessageType::error, 0);
@@ -610,15 +617,14 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
     return kStatusInputError;
   }
 
-  // Whole-set detrending. A single sample is never analysed (nothing is printed for it), so it
-  // is not fitted either.
+  // Whole-set detrending.
   if (!s.detrendChunks) {
     if (!s.detrendOrder) {
       if (s.outputDetrendedGiven) {
         OrvaneLog("Option to output detrended value set, but no detrending requested.", logMessageType::warn,
                   v);
       }
-    } else if (series.data.size() > 1) {
+    } else if (fitWanted(series.data.size(), series.data.size(), *s.detrendOrder)) {
       const std::string order = decimal(*s.detrendOrder);
       auto real = detrendForDriver(series.data, *s.detrendOrder);
       if (!real.error.empty()) {

@@ -315,10 +315,42 @@ TEST_F(Orvane, WindowAndSpacingErrors) {
 }
 
 TEST_F(Orvane, OneSampleAfterTheWindowPrintsNothing) {
-  const auto p = run({"-fAL", "4", "-fAU", "4", "-d", "2", file("s.tsv", sines(11))});
-  EXPECT_EQ(p.status, 0);
-  EXPECT_EQ(p.out, "");
-  EXPECT_EQ(p.err, kBanner);
+  // The sample at abscissa 4 holds 2 cos(0.8 pi) + 1. Its detrending is still made and logged
+  // where a fit can be made; a fit that cannot be made ends nothing, as no table follows anyway.
+  const std::string data = file("s.tsv", sines(11));
+  const std::string window[] = {"-fAL", "4", "-fAU", "4"};
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    std::string messages;
+  };
+  const Case cases[] = {
+      {"a fit it cannot take", {"-d", "2"}, ""},
+      {"chunk fit it cannot take", {"-dC", "-d", "1", "-vv"}, ""},
+      {"whole-set mean",
+       {"-d", "0", "-vv"},
+       "Detrending coefficients order (high to low) 0 : [-0.61803398875]\n"},
+      {"chunk mean by default",
+       {"-dC", "-vv"},
+       "Detrending coefficients order not set, using default of 0\n"
+       "Chunk #0, detrending coefficients order 0 : [-0.61803398875]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args(std::begin(window), std::end(window));
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(data);
+    const auto p = run(args);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.out, "");
+    std::string err = p.err;
+    // Only the detrending messages matter here, not the reading and window notes of -vv.
+    for (const char* note : {"Chosen File: ", "read ", "filter lower,upper = "}) {
+      const auto at = err.find(std::string("\n") + note);
+      if (at != std::string::npos) err.erase(at + 1, err.find('\n', at + 1) - at);
+    }
+    EXPECT_EQ(err, kBanner + c.messages);
+  }
 }
 
 TEST_F(Orvane, ChunksWithWarningsAndDetrending) {
