@@ -3,8 +3,6 @@
 // result), never in a precondition stop, a crash or a hang, and nothing it prints carries a raw
 // control character.
 #include <gtest/gtest.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -471,13 +469,17 @@ TEST_F(Hostile, DecimalCommaLocaleGivesTheSameBytes) {
   requirePrograms({Program::orvane, Program::kestrin});
   const std::string folder = decimalCommaLocaleFolder(dir_);
   if (folder.empty()) GTEST_SKIP() << "cannot generate de_DE.UTF-8 (localedef or the locale sources missing)";
-  // The generated locale really has a decimal comma.
-  ::setenv("LOCPATH", folder.c_str(), 1);
-  locale_t german = ::newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
-  ::unsetenv("LOCPATH");
-  ASSERT_NE(german, static_cast<locale_t>(nullptr));
-  EXPECT_STREQ(::nl_langinfo_l(RADIXCHAR, german), ",");
-  ::freelocale(german);
+  // The generated locale really has a decimal comma (asked of a child: loading a locale from
+  // LOCPATH keeps memory in the C library for the rest of the process).
+  cli::ProcessRequest check;
+  check.program = "/usr/bin/locale";
+  check.arguments = {"decimal_point"};
+  check.environment.emplace("LC_ALL", std::optional<std::string>("de_DE.UTF-8"));
+  check.environment.emplace("LOCPATH", std::optional<std::string>(folder));
+  check.timeoutSeconds = kTimeoutSeconds;
+  if (::access(check.program.c_str(), X_OK) == 0) {
+    EXPECT_EQ(cli::runProcess(check).out, ",\n");
+  }
 
   const std::string data = file("s.tsv", sines(100));
   for (Program p : {Program::orvane, Program::kestrin}) {
