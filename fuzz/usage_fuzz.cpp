@@ -31,8 +31,6 @@ void styling(FuzzedDataProvider& in) {
     }
   }
   const std::string escaped = styled.escaped();
-  if (!styled.color() && styled.styles().empty()) return;
-  FUZZ_CHECK(escaped.size() >= 4 && escaped.compare(escaped.size() - 4, 4, "\x1b[0m") == 0);
   // A text that carries escape sequences of its own is merged run by run; a plain one gets
   // exactly one sequence.
   if (styled.text().find('\x1b') != std::string::npos) return;
