@@ -3,6 +3,10 @@
 #include <fftw3.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -18,7 +22,13 @@
 //
 // The buffers are scratch: their contents between executions mean nothing, so
 // execution leaves the setup as it was, but one setup must not run on two
-// threads at once.
+// threads at once. FFTW touches no array while it plans, so buffers that no
+// execution copies through never take up memory.
+//
+// Callers that keep their data in FFTW's own layouts skip the copies: the plan
+// runs on their arrays when those have the planning arrays' alignment and do not
+// overlap (FFTW's condition for running a plan on other arrays). The same plan on
+// the same values gives the same bits either way.
 
 namespace platform {
 
@@ -38,6 +48,9 @@ class DftSetup {
   // Allocates the buffers and plans; false when FFTW cannot serve the length.
   bool plan();
   void execute(const double* inReal, const double* inImag, double* outReal, double* outImag) const;
+  void executeComplexNative(const DoubleComplex* in, DoubleComplex* out) const;
+  void executeRealForwardNative(const double* in, DoubleComplex* out) const;
+  void executeRealInverseNative(DoubleComplex* in, double* out) const;
 
   DftKind kind() const { return kind_; }
   DftDirection direction() const { return direction_; }
@@ -47,6 +60,11 @@ class DftSetup {
   void executeComplex(const double* inReal, const double* inImag, double* outReal, double* outImag) const;
   void executeRealForward(const double* inReal, const double* inImag, double* outReal, double* outImag) const;
   void executeRealInverse(const double* inReal, const double* inImag, double* outReal, double* outImag) const;
+
+  // True when FFTW may run the plan on these arrays instead of its own: the same alignment
+  // as the arrays it was planned on, and no overlap (the plans are out of place).
+  bool canRunOn(const void* in, const void* planIn, std::size_t inBytes, const void* out,
+                const void* planOut, std::size_t outBytes) const;
 
   DftKind kind_;
   DftDirection direction_;
@@ -149,6 +167,65 @@ void DftSetup::executeRealInverse(const double* inReal, const double* inImag, do
   }
 }
 
+static_assert(sizeof(DoubleComplex) == sizeof(fftw_complex) && alignof(DoubleComplex) == alignof(double),
+              "DoubleComplex must have fftw_complex's layout");
+
+namespace {
+
+fftw_complex* fftwArray(DoubleComplex* p) { return reinterpret_cast<fftw_complex*>(p); }
+// FFTW's plans of the kinds used here leave their input alone (only complex-to-real ones
+// overwrite theirs); its interface takes it unqualified all the same.
+fftw_complex* fftwArray(const DoubleComplex* p) { return fftwArray(const_cast<DoubleComplex*>(p)); }
+double* fftwArray(const double* p) { return const_cast<double*>(p); }
+
+int alignmentOf(const void* p) { return fftw_alignment_of(static_cast<double*>(const_cast<void*>(p))); }
+
+}  // namespace
+
+bool DftSetup::canRunOn(const void* in, const void* planIn, std::size_t inBytes, const void* out,
+                        const void* planOut, std::size_t outBytes) const {
+  const auto inAt = reinterpret_cast<std::uintptr_t>(in);
+  const auto outAt = reinterpret_cast<std::uintptr_t>(out);
+  const bool overlap = inAt < outAt + outBytes && outAt < inAt + inBytes;
+  return !overlap && alignmentOf(in) == alignmentOf(planIn) && alignmentOf(out) == alignmentOf(planOut);
+}
+
+void DftSetup::executeComplexNative(const DoubleComplex* in, DoubleComplex* out) const {
+  const auto m = static_cast<std::size_t>(length_);
+  const std::size_t bytes = m * sizeof(fftw_complex);
+  if (canRunOn(in, complexIn_, bytes, out, complexOut_, bytes)) {
+    fftw_execute_dft(plan_, fftwArray(in), fftwArray(out));
+    return;
+  }
+  std::memcpy(complexIn_, in, bytes);
+  fftw_execute(plan_);
+  std::memcpy(out, complexOut_, bytes);
+}
+
+void DftSetup::executeRealForwardNative(const double* in, DoubleComplex* out) const {
+  const std::size_t inBytes = static_cast<std::size_t>(length_) * sizeof(double);
+  const std::size_t outBytes = static_cast<std::size_t>(length_ / 2 + 1) * sizeof(fftw_complex);
+  if (canRunOn(in, realBuffer_, inBytes, out, complexOut_, outBytes)) {
+    fftw_execute_dft_r2c(plan_, fftwArray(in), fftwArray(out));
+    return;
+  }
+  std::memcpy(realBuffer_, in, inBytes);
+  fftw_execute(plan_);
+  std::memcpy(out, complexOut_, outBytes);
+}
+
+void DftSetup::executeRealInverseNative(DoubleComplex* in, double* out) const {
+  const std::size_t inBytes = static_cast<std::size_t>(length_ / 2 + 1) * sizeof(fftw_complex);
+  const std::size_t outBytes = static_cast<std::size_t>(length_) * sizeof(double);
+  if (canRunOn(in, complexIn_, inBytes, out, realBuffer_, outBytes)) {
+    fftw_execute_dft_c2r(plan_, fftwArray(in), out);
+    return;
+  }
+  std::memcpy(complexIn_, in, inBytes);
+  fftw_execute(plan_);
+  std::memcpy(out, realBuffer_, outBytes);
+}
+
 namespace {
 
 std::function<bool(DftKind, std::ptrdiff_t)>& refusalHook() {
@@ -192,6 +269,39 @@ void executeDft(const DftSetup& setup, const double* inReal, const double* inIma
                 double* outImag) {
   setup.execute(inReal, inImag, outReal, outImag);
 }
+
+void executeComplexDft(const DftSetup& setup, const DoubleComplex* in, DoubleComplex* out) {
+  ZV_PRECONDITION(setup.kind() == DftKind::complex);
+  setup.executeComplexNative(in, out);
+}
+
+void executeRealForwardDft(const DftSetup& setup, const double* in, DoubleComplex* out) {
+  ZV_PRECONDITION(setup.kind() == DftKind::realToComplex && setup.direction() == DftDirection::forward);
+  setup.executeRealForwardNative(in, out);
+}
+
+void executeRealInverseDft(const DftSetup& setup, DoubleComplex* in, double* out) {
+  ZV_PRECONDITION(setup.kind() == DftKind::realToComplex && setup.direction() == DftDirection::inverse);
+  setup.executeRealInverseNative(in, out);
+}
+
+template <class T>
+DftArray<T>::DftArray(std::ptrdiff_t n) {
+  ZV_PRECONDITION(n >= 0);
+  if (n == 0) return;
+  if (static_cast<std::size_t>(n) > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+  data_ = static_cast<T*>(fftw_malloc(static_cast<std::size_t>(n) * sizeof(T)));
+  if (data_ == nullptr) throw std::bad_alloc();
+  size_ = n;
+}
+
+template <class T>
+DftArray<T>::~DftArray() {
+  fftw_free(data_);
+}
+
+template class DftArray<double>;
+template class DftArray<DoubleComplex>;
 
 void setDftRefusalHook(std::function<bool(DftKind kind, std::ptrdiff_t length)> hook) {
   refusalHook() = std::move(hook);

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "Platform/Complex.hpp"
 
@@ -53,6 +54,57 @@ struct DftSetupDeleter {
   void operator()(DftSetup* setup) const { destroyDftSetup(setup); }
 };
 using UniqueDftSetup = std::unique_ptr<DftSetup, DftSetupDeleter>;
+
+// ---- FFTW's own layouts, on the caller's arrays ----
+//
+// The split forms above pass every execution through the setup's own buffers. Code that keeps
+// its data in the forms below runs without those copies when its arrays come from DftArray and
+// input and output do not overlap; any other arrays still work, through the copies. The
+// numbers are the same either way.
+// - Complex setups: M interleaved values in, M out (the same X[k] as above).
+// - Real forward setups: M real samples in, the M/2 + 1 bins X[0] .. X[M/2] out, unscaled
+//   (the imaginary parts of X[0] and X[M/2] are 0).
+// - Real inverse setups: M/2 + 1 bins Y in, whose imaginary parts of Y[0] and Y[M/2] must be
+//   0, and M real values out: Y[0] + Y[M/2] (-1)^j + 2 Re(sum_{k=1}^{M/2-1} Y[k] e^(+2 pi i jk/M)).
+//   The input is used as scratch: its values are lost.
+// A setup of another kind or direction stops the process.
+void executeComplexDft(const DftSetup& setup, const DoubleComplex* in, DoubleComplex* out);
+void executeRealForwardDft(const DftSetup& setup, const double* in, DoubleComplex* out);
+void executeRealInverseDft(const DftSetup& setup, DoubleComplex* in, double* out);
+
+// An array of n values (double or DoubleComplex) with the alignment FFTW plans for. Its values
+// are not initialised. Large arrays are backed by huge pages where the system offers them on
+// request: a fresh page costs a fault of its own, and a transform-length array has thousands.
+template <class T>
+class DftArray {
+ public:
+  DftArray() = default;
+  explicit DftArray(std::ptrdiff_t n);
+  ~DftArray();
+  DftArray(DftArray&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  DftArray& operator=(DftArray&& other) noexcept {
+    DftArray gone(std::move(*this));
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+  }
+  DftArray(const DftArray&) = delete;
+  DftArray& operator=(const DftArray&) = delete;
+
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  std::ptrdiff_t size() const { return size_; }
+  T& operator[](std::ptrdiff_t i) { return data_[i]; }
+  const T& operator[](std::ptrdiff_t i) const { return data_[i]; }
+
+ private:
+  T* data_ = nullptr;
+  std::ptrdiff_t size_ = 0;
+};
+
+extern template class DftArray<double>;
+extern template class DftArray<DoubleComplex>;
 
 // Test seam: while installed, creation yields nullptr whenever the hook answers
 // true for the kind and length asked for. Pass an empty function to remove it.

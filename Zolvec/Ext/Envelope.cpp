@@ -1,15 +1,14 @@
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <span>
 #include <string>
+#include <vector>
 
 #include "Platform/Complex.hpp"
 #include "Platform/Dft.hpp"
 #include "Platform/NumberText.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/VectorKernels.hpp"
-#include "Zolvec/Arithmetic.hpp"
-#include "Zolvec/Ext/Arithmetic2.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
 #include "Zolvec/Ext/SignalProcessing.hpp"
 #include "Zolvec/Trigonometric.hpp"
@@ -19,10 +18,6 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-std::vector<double> slice(const std::vector<double>& x, std::ptrdiff_t from, std::ptrdiff_t count) {
-  return std::vector<double>(x.begin() + from, x.begin() + from + count);
-}
-
 }  // namespace
 
 KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, double fh, double rollover,
@@ -30,19 +25,12 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
   const auto n = static_cast<std::ptrdiff_t>(x.size());
   ZV_PRECONDITION(n >= 2);
 
-  // Centring.
+  // Centring happens below, where the series goes into the padded array.
   double mean = 0.0;
   platform::meanv(x.data(), 1, &mean, n);
-  std::vector<double> y(x);
-  if (removeMean) {
-    const double negativeMean = -mean;
-    platform::vsadd(y.data(), 1, &negativeMean, y.data(), 1, n);
-  }
 
-  DFTPaddedData<double> padded = dftPad(y);
-  y = {};
-  const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(padded.data.size());
-  const std::ptrdiff_t front = padded.paddingcenteridx;
+  const std::ptrdiff_t m = nextDFTn(n);
+  const std::ptrdiff_t front = detail::centredPaddingFront(m, n);
   const std::ptrdiff_t h = m / 2;
 
   // Filter constants. 6.931471805599455 stands for 10 ln 2 and is kept exactly as
@@ -96,51 +84,60 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
                        "Cannot create vDSP_DFT_SetupD for length " + std::to_string(m)};
   }
 
-  std::vector<double> even(static_cast<std::size_t>(h)), odd(static_cast<std::size_t>(h));
-  platform::realToSplit(padded.data.data(), {even.data(), odd.data()}, h);
-  // Arrays of the transform length are released as soon as they are done with, which keeps
-  // the peak memory of a long series down.
-  padded.data = {};
-  std::vector<double> re(static_cast<std::size_t>(m), 0.0), im(static_cast<std::size_t>(m), 0.0);
-  platform::executeDft(*forward, even.data(), odd.data(), re.data(), im.data());
+  // Two work arrays carry the series through both passes: `series` holds the padded input,
+  // then the filtered series; `spectrum` (M values, of which the first pass uses M/2 + 1)
+  // its transform, and then the Hilbert pair's one-sided spectrum.
+  platform::DftArray<double> series(m);
+  std::fill(series.data(), series.data() + front, 0.0);
+  if (removeMean) {
+    const double negativeMean = -mean;
+    for (std::ptrdiff_t i = 0; i < n; ++i) series[front + i] = x[i] + negativeMean;
+  } else {
+    std::copy(x.begin(), x.end(), series.data() + front);
+  }
+  std::fill(series.data() + front + n, series.data() + m, 0.0);
+
+  platform::DftArray<platform::DoubleComplex> spectrum(m);
+  platform::executeRealForwardDft(*forward, series.data(), spectrum.data());
   forward.reset();
 
-  // The packed DC and Nyquist slots both take the weight of bin 0; halving removes
-  // the real transform's factor 2.
-  platform::vmul(re.data(), 1, tanerFilter.data(), 1, re.data(), 1, m);
-  platform::vmul(im.data(), 1, tanerFilter.data(), 1, im.data(), 1, m);
-  const double two = 2.0;
-  platform::vsdiv(re.data(), 1, &two, re.data(), 1, m);
-  platform::vsdiv(im.data(), 1, &two, im.data(), 1, m);
+  // Each bin is weighted as in the packed form (2 X[k], with X[0] and X[M/2] sharing slot 0):
+  // doubled, multiplied by the filter and halved. X[M/2] thus takes the weight of bin 0.
+  auto weighted = [](double packed, double weight) { return (packed * weight) / 2.0; };
+  const double nyquist = weighted(2.0 * spectrum[h].real, tanerFilter[0]);
+  spectrum[0] = {weighted(2.0 * spectrum[0].real, tanerFilter[0]), 0.0};
+  for (std::ptrdiff_t k = 1; k < h; ++k) {
+    spectrum[k] = {weighted(2.0 * spectrum[k].real, tanerFilter[k]),
+                   weighted(2.0 * spectrum[k].imag, tanerFilter[k])};
+  }
+  spectrum[h] = {nyquist, 0.0};
 
-  platform::executeDft(*inverse, re.data(), im.data(), even.data(), odd.data());
+  platform::executeRealInverseDft(*inverse, spectrum.data(), series.data());
   inverse.reset();
-  re = {};
-  im = {};
-  std::vector<double> r(static_cast<std::size_t>(m));
-  platform::splitToReal({even.data(), odd.data()}, r.data(), h);
-  even = {};
-  odd = {};
   const double length = static_cast<double>(m);
-  platform::vsdiv(r.data(), 1, &length, r.data(), 1, m);
+  platform::vsdiv(series.data(), 1, &length, series.data(), 1, m);
 
   KestrinResult result;
-  result.filteredData = slice(r, front, n);
+  result.filteredData.assign(series.data() + front, series.data() + front + n);
   if (addMean) platform::vsadd(result.filteredData.data(), 1, &mean, result.filteredData.data(), 1, n);
 
-  // The analytic signal is taken of the whole padded series, without the mean.
-  std::vector<double> hr, hi;
+  // The analytic signal is taken of the whole padded series, without the mean; only the
+  // samples' window of it is kept.
   {
-    const auto [analyticRe, analyticIm] = hilbert(r);
-    r = {};
-    hr = dftUnpad(analyticRe, n);
-    hi = dftUnpad(analyticIm, n);
+    const platform::DftArray<platform::DoubleComplex> analytic =
+        detail::analyticSignalTimesLength(std::move(series), std::move(spectrum));
+    const double scale = 1.0 / length;
+    result.hilbAmp.resize(static_cast<std::size_t>(n));
+    result.hilbPhase.resize(static_cast<std::size_t>(n));
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+      const double re = analytic[front + i].real * scale;
+      const double im = analytic[front + i].imag * scale;
+      // As the library's amp and atan2 form them.
+      result.hilbAmp[i] = std::hypot(re, im);
+      result.hilbPhase[i] = std::atan2(im, re);
+    }
   }
 
-  result.hilbAmp = amp(hr, hi);
-  result.hilbPhase = atan2(hi, hr);
-  hr = {};
-  hi = {};
   result.unwrapped = unwrap(result.hilbPhase);
   result.instPhase = atan(result.hilbPhase);
 

@@ -38,6 +38,12 @@
 #include <variant>
 #include <vector>
 
+namespace platform {
+template <class T>
+class DftArray;
+struct DoubleComplex;
+}  // namespace platform
+
 namespace zolvec {
 
 // ---- Analytic signal and unwrapping ----
@@ -52,6 +58,16 @@ std::pair<std::vector<double>, std::vector<double>> hilbert(const std::vector<do
 // in size are kept, larger ones lose their whole number of turns (a step of exactly
 // +-pi comes out as +pi). The first value is kept.
 std::vector<double> unwrap(const std::vector<double>& x);
+
+namespace detail {
+// The Hilbert pair's two transforms, shared by hilbert() and the envelope routine: the real
+// series `samples` of even length M goes through the real forward transform into `scratch`
+// (M values, contents ignored), the one-sided spectrum is formed there, and its complex inverse
+// comes back unscaled: M times the analytic signal. Both arrays are released as soon as they
+// are done with. Stops with "setup of FFT failed" when the DFT layer cannot serve M.
+platform::DftArray<platform::DoubleComplex> analyticSignalTimesLength(
+    platform::DftArray<double> samples, platform::DftArray<platform::DoubleComplex> scratch);
+}  // namespace detail
 
 // ---- Envelope routine ----
 
