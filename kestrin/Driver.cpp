@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "Auxiliary/DriverSupport.hpp"
 #include "Auxiliary/Log.hpp"
 #include "Auxiliary/UsageColoring.hpp"
 #include "Flagwork/CommandLine.hpp"
@@ -20,13 +21,14 @@
 
 namespace kestrinapp {
 
+using auxiliary::both;
+using auxiliary::decimal;
+using auxiliary::kStatusInputError;
+using auxiliary::kStatusParseError;
 using auxiliary::logMessageType;
+using auxiliary::longOnly;
 using auxiliary::OrvaneLog;
-using flagwork::LongFlag;
-using flagwork::ShortFlag;
-using platform::StyledText;
-using platform::TextColor;
-using platform::TextStyle;
+using auxiliary::plain;
 
 const char* const kLongUsageText =
     "Usage: kestrin [options] file\nfile format: tab separated columns, data must be equidistantly spaced. "
@@ -36,57 +38,8 @@ const char* const kShortUsageText =
 
 namespace {
 
-constexpr int kStatusParseError = 64;
-constexpr int kStatusInputError = 255;
-
 const char* const kTooFewPointsLine = "Analysis needs at least 2 points. Exiting.\n";
 const char* const kRoutineFailedPrefix = "could not do analysis, Taner threw error: ";
-
-std::string decimal(std::int64_t v) { return std::to_string(v); }
-std::string plain(double v) { return flagwork::doubleDescription(v); }
-
-template <class T>
-std::shared_ptr<T> both(const char* s, const char* l, std::string help) {
-  return std::make_shared<T>(ShortFlag{s}, LongFlag{l}, false, std::move(help));
-}
-template <class T>
-std::shared_ptr<T> longOnly(const char* l, std::string help) {
-  return std::make_shared<T>(LongFlag{l}, false, std::move(help));
-}
-
-// Pieces rendered one after another; styling a sequence styles each of them, so that a new colour
-// replaces an inner one and styles accumulate, as the styling facility merges them.
-struct Pieces {
-  std::vector<StyledText> items;
-  Pieces& operator+=(StyledText t) {
-    items.push_back(std::move(t));
-    return *this;
-  }
-  Pieces& operator+=(const Pieces& p) {
-    items.insert(items.end(), p.items.begin(), p.items.end());
-    return *this;
-  }
-  template <class S>
-  Pieces with(S s) const {
-    Pieces r;
-    for (const auto& t : items) r.items.push_back(t.with(s));
-    return r;
-  }
-  std::string rendered(bool colorOn) const {
-    std::string out;
-    for (const auto& t : items) out += t.rendered(colorOn);
-    return out;
-  }
-};
-
-Pieces versionPieces(const std::string& version, const std::string& build) {
-  Pieces p;
-  p += StyledText("(version ");
-  p += StyledText(version).with(TextColor::red);
-  p += StyledText(", build ");
-  p += StyledText(build).with(TextColor::red);
-  return p;
-}
 
 std::optional<std::string> bandErrorMessage(const char* which, double lower, double upper) {
   // A band that is not a band gives no filter at all: the routine would print not-a-number values.
@@ -187,19 +140,11 @@ std::vector<std::shared_ptr<flagwork::Option>> KestrinOptions::all() const {
 }
 
 std::string bannerText(const std::string& version, const std::string& build, bool colorOn) {
-  Pieces p;
-  p += StyledText("# Welcome to kestrin Analysis").with(TextColor::green).with(TextStyle::bold);
-  p += versionPieces(version, build);
-  p += StyledText(").");
-  return p.with(TextColor::blue).with(TextStyle::bold).rendered(colorOn) + " " + kMakersNotice;
+  return auxiliary::bannerText("# Welcome to kestrin Analysis", version, build, kMakersNotice, colorOn);
 }
 
 std::string versionLine(const std::string& version, const std::string& build, bool colorOn) {
-  Pieces p;
-  p += StyledText("kestrin ");
-  p += versionPieces(version, build);
-  p += StyledText(") " + std::string(kMakersNotice) + ".");
-  return p.rendered(colorOn);
+  return auxiliary::versionLine("kestrin", version, build, kMakersNotice, colorOn);
 }
 
 Settings settingsFromOptions(const KestrinOptions& o) {
@@ -232,31 +177,16 @@ std::optional<std::string> columnClashMessage(const Settings& s) {
 }
 
 std::optional<std::string> settingsErrorMessage(const Settings& s) {
-  constexpr std::int64_t kSmallest = std::numeric_limits<std::int64_t>::min();
   const std::pair<const char*, std::int64_t> columns[] = {{"abscissa", s.abscissaColumnNumber},
                                                           {"ordinate", s.ordinateColumnNumber}};
   for (const auto& [name, number] : columns) {
-    // Every other number below 1 is reported with the input line it cannot be found in.
-    if (number == kSmallest) {
-      return std::string("ERROR: the ") + name + " column number " + decimal(number) +
-             " is out of range. Aborting";
-    }
+    if (auto bad = auxiliary::columnNumberErrorMessage(name, number)) return bad;
   }
-  if (s.detrendOrder && *s.detrendOrder < 0) {
-    return "ERROR: the detrending order must be 0 or more (given " + decimal(*s.detrendOrder) + "). Aborting";
-  }
+  if (auto bad = auxiliary::detrendOrderErrorMessage(s.detrendOrder)) return bad;
   if (auto bad = bandErrorMessage("first", s.lowerFreqLimit, s.upperFreqLimit)) return bad;
   if (auto bad = rolloverErrorMessage(s.rollover)) return bad;
   if (s.lowerFreqLimit2 && s.upperFreqLimit2) {
     if (auto bad = bandErrorMessage("second", *s.lowerFreqLimit2, *s.upperFreqLimit2)) return bad;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> deltaTErrorMessage(double deltaT) {
-  if (!std::isfinite(deltaT) || !(deltaT > 0.0)) {
-    return "ERROR: the sample spacing deltaT must be a finite number above 0 (it is " + plain(deltaT) +
-           " after the decimation). Aborting";
   }
   return std::nullopt;
 }
@@ -321,11 +251,7 @@ WindowChoice chooseWindow(const std::vector<double>& sortedTime, std::optional<d
 
 std::optional<std::string> seriesValuesErrorMessage(const std::vector<double>& data) {
   for (std::size_t i = 0; i < data.size(); ++i) {
-    if (!std::isfinite(data[i])) {
-      return "ERROR: the ordinate value " + plain(data[i]) + " (sample #" +
-             decimal(static_cast<std::int64_t>(i + 1)) +
-             " of the abscissa window) is not a finite number; the analysis needs finite values. Aborting";
-    }
+    if (!std::isfinite(data[i])) return auxiliary::nonFiniteValueMessage("ordinate", data[i], i);
   }
   return std::nullopt;
 }
@@ -341,15 +267,6 @@ std::optional<std::string> resultOverflowMessage(const TableColumns& c) {
     }
   }
   return std::nullopt;
-}
-
-std::string coefficientsText(const std::vector<double>& coefficients) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < coefficients.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += plain(coefficients[i]);
-  }
-  return out + "]";
 }
 
 std::string errorText(const zolvec::ZolvecError& error) {
@@ -382,13 +299,11 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
     return 0;
   }
   if (o.display_licenses->value()) {
-    out(StyledText("kestrin Licenses:").with(TextStyle::bold).rendered(colorOn) + "\n");
-    out(StyledText(licenses()).with(TextColor::blue).rendered(colorOn) + "\n");
+    auxiliary::writeTitledText("kestrin Licenses:", licenses(), colorOn, out);
     return 0;
   }
   if (o.display_references->value()) {
-    out(StyledText("kestrin Notes and References:").with(TextStyle::bold).rendered(colorOn) + "\n");
-    out(StyledText(references()).with(TextColor::blue).rendered(colorOn) + "\n");
+    auxiliary::writeTitledText("kestrin Notes and References:", references(), colorOn, out);
     return 0;
   }
 
@@ -425,8 +340,7 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
   Series sorted = sortedByAbscissa(std::move(read.time), std::move(read.data));
   read = {};
   const WindowChoice w = chooseWindow(sorted.time, s.filterAbscissaLower, s.filterAbscissaUpper);
-  OrvaneLog("filter lower,upper = " + plain(w.filterLower) + ", " + plain(w.filterUpper) + ", " +
-                decimal(w.lowerIndex) + ", " + decimal(w.upperIndex),
+  OrvaneLog(auxiliary::windowLogLine(w.filterLower, w.filterUpper, w.lowerIndex, w.upperIndex),
             logMessageType::info, v);
   if (w.empty()) {
     out(kTooFewPointsLine);

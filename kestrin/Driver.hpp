@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Auxiliary/DriverSupport.hpp"
 #include "Flagwork/Option.hpp"
 #include "Zolvec/Ext/SignalProcessing.hpp"
 #include "kestrin/Output.hpp"
@@ -107,7 +108,7 @@ std::optional<std::string> columnClashMessage(const Settings& settings);
 std::optional<std::string> settingsErrorMessage(const Settings& settings);
 
 // The sample spacing after the decimation must be a finite number above 0.
-std::optional<std::string> deltaTErrorMessage(double deltaT);
+using auxiliary::deltaTErrorMessage;
 
 orvane::InputSettings inputSettings(const Settings& settings);
 
@@ -145,7 +146,7 @@ std::optional<std::string> seriesValuesErrorMessage(const std::vector<double>& d
 std::optional<std::string> resultOverflowMessage(const TableColumns& columns);
 
 // "[a, b, c]" in the plain printing of doubles.
-std::string coefficientsText(const std::vector<double>& coefficients);
+using auxiliary::coefficientsText;
 
 // The envelope routine's error as the line after "could not do analysis, Taner threw error: ".
 std::string errorText(const zolvec::ZolvecError& error);

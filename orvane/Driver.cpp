@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "Auxiliary/DriverSupport.hpp"
 #include "Auxiliary/Log.hpp"
 #include "Auxiliary/UsageColoring.hpp"
 #include "Flagwork/CommandLine.hpp"
@@ -23,13 +24,13 @@
 
 namespace orvane {
 
+using auxiliary::both;
+using auxiliary::decimal;
+using auxiliary::kStatusInputError;
+using auxiliary::kStatusParseError;
 using auxiliary::logMessageType;
+using auxiliary::longOnly;
 using auxiliary::OrvaneLog;
-using flagwork::LongFlag;
-using flagwork::ShortFlag;
-using platform::StyledText;
-using platform::TextColor;
-using platform::TextStyle;
 
 const char* const kHelpUsageText =
     "Usage: orvane [options] file\nfile format: tab separated columns, data must be equidistantly spaced. "
@@ -39,8 +40,6 @@ const char* const kParseErrorUsageText =
     "Instead of file can specify '-' for stdin.";
 
 namespace {
-
-std::string decimal(std::int64_t v) { return std::to_string(v); }
 
 struct DriverDetrend {
   std::vector<double> detrended;
@@ -73,49 +72,6 @@ DriverDetrend detrendForDriver(const std::vector<double>& y, std::int64_t degree
 // logged, where a fit can be made, but a fit it cannot take ends nothing.
 bool fitWanted(std::size_t seriesPoints, std::size_t fitPoints, std::int64_t degree) {
   return seriesPoints > 1 || zolvec::canFitPolynomial(static_cast<std::ptrdiff_t>(fitPoints), degree);
-}
-
-template <class T>
-std::shared_ptr<T> both(const char* s, const char* l, std::string help) {
-  return std::make_shared<T>(ShortFlag{s}, LongFlag{l}, false, std::move(help));
-}
-template <class T>
-std::shared_ptr<T> longOnly(const char* l, std::string help) {
-  return std::make_shared<T>(LongFlag{l}, false, std::move(help));
-}
-
-// Renders pieces one after another; styling a sequence of pieces styles each of them, so that
-// a new colour replaces an inner one and styles accumulate, as the styling facility merges them.
-struct Pieces {
-  std::vector<StyledText> items;
-  Pieces& operator+=(StyledText t) {
-    items.push_back(std::move(t));
-    return *this;
-  }
-  Pieces& operator+=(const Pieces& p) {
-    items.insert(items.end(), p.items.begin(), p.items.end());
-    return *this;
-  }
-  template <class S>
-  Pieces with(S s) const {
-    Pieces r;
-    for (const auto& t : items) r.items.push_back(t.with(s));
-    return r;
-  }
-  std::string rendered(bool colorOn) const {
-    std::string out;
-    for (const auto& t : items) out += t.rendered(colorOn);
-    return out;
-  }
-};
-
-Pieces versionPieces(const std::string& version, const std::string& build) {
-  Pieces p;
-  p += StyledText("(version ");
-  p += StyledText(version).with(TextColor::red);
-  p += StyledText(", build ");
-  p += StyledText(build).with(TextColor::red);
-  return p;
 }
 
 }  // namespace
@@ -218,19 +174,11 @@ std::vector<std::shared_ptr<flagwork::Option>> OrvaneOptions::all() const {
 }
 
 std::string bannerText(const std::string& version, const std::string& build, bool colorOn) {
-  Pieces p;
-  p += StyledText("Welcome to Orvane Analysis").with(TextColor::green).with(TextStyle::bold);
-  p += versionPieces(version, build);
-  p += StyledText(").");
-  return p.with(TextColor::blue).with(TextStyle::bold).rendered(colorOn) + " " + kMakersNotice;
+  return auxiliary::bannerText("Welcome to Orvane Analysis", version, build, kMakersNotice, colorOn);
 }
 
 std::string versionLine(const std::string& version, const std::string& build, bool colorOn) {
-  Pieces p;
-  p += StyledText("Orvane ");
-  p += versionPieces(version, build);
-  p += StyledText(") " + std::string(kMakersNotice) + ".");
-  return p.rendered(colorOn);
+  return auxiliary::versionLine("Orvane", version, build, kMakersNotice, colorOn);
 }
 
 Settings settingsFromOptions(const OrvaneOptions& o) {
@@ -287,21 +235,14 @@ std::optional<std::string> columnClashMessage(const Settings& s) {
 }
 
 std::optional<std::string> settingsErrorMessage(const Settings& s) {
-  constexpr std::int64_t kSmallest = std::numeric_limits<std::int64_t>::min();
   const std::pair<const char*, std::int64_t> columns[] = {
       {"abscissa", s.abscissaColumnNumber},
       {"ordinate", s.ordinateColumnNumber},
       {"complex ordinate", s.ordinateComplexColumnNumber}};
   for (const auto& [name, number] : columns) {
-    // Every other number below 1 is reported with the input line it cannot be found in.
-    if (number == kSmallest) {
-      return std::string("ERROR: the ") + name + " column number " + decimal(number) +
-             " is out of range. Aborting";
-    }
+    if (auto bad = auxiliary::columnNumberErrorMessage(name, number)) return bad;
   }
-  if (s.detrendOrder && *s.detrendOrder < 0) {
-    return "ERROR: the detrending order must be 0 or more (given " + decimal(*s.detrendOrder) + "). Aborting";
-  }
+  if (auto bad = auxiliary::detrendOrderErrorMessage(s.detrendOrder)) return bad;
   if (s.maxFrequencies < 0) {
     return "ERROR: maxFrequencies must be 0 or more (given " + decimal(s.maxFrequencies) + "). Aborting";
   }
@@ -396,11 +337,7 @@ std::optional<std::string> seriesValuesErrorMessage(const Series& series, bool c
   auto check = [](const std::vector<double>& values, const std::string& part) -> std::optional<std::string> {
     double sumOfSquares = 0.0;
     for (std::size_t i = 0; i < values.size(); ++i) {
-      if (!std::isfinite(values[i])) {
-        return "ERROR: the " + part + " value " + flagwork::doubleDescription(values[i]) + " (sample #" +
-               decimal(static_cast<std::int64_t>(i + 1)) +
-               " of the abscissa window) is not a finite number; the analysis needs finite values. Aborting";
-      }
+      if (!std::isfinite(values[i])) return auxiliary::nonFiniteValueMessage(part, values[i], i);
       sumOfSquares += values[i] * values[i];
     }
     // Removing the mean can double a value, and a projection sums n products: 4 n times the sum
@@ -431,19 +368,7 @@ ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
   return plan;
 }
 
-std::string coefficientsText(const std::vector<double>& coefficients) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < coefficients.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += flagwork::doubleDescription(coefficients[i]);
-  }
-  return out + "]";
-}
-
 namespace {
-
-constexpr int kStatusParseError = 64;
-constexpr int kStatusInputError = 255;
 
 // The analysis and output of all chunks; answers the exit status.
 int analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan, double deltaT,
@@ -544,13 +469,11 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
     return 0;
   }
   if (o.display_licenses->value()) {
-    out(StyledText("Orvane Licenses:").with(TextStyle::bold).rendered(colorOn) + "\n");
-    out(StyledText(licenses()).with(TextColor::blue).rendered(colorOn) + "\n");
+    auxiliary::writeTitledText("Orvane Licenses:", licenses(), colorOn, out);
     return 0;
   }
   if (o.display_references->value()) {
-    out(StyledText("Orvane Notes and References:").with(TextStyle::bold).rendered(colorOn) + "\n");
-    out(StyledText(references()).with(TextColor::blue).rendered(colorOn) + "\n");
+    auxiliary::writeTitledText("Orvane Notes and References:", references(), colorOn, out);
     return 0;
   }
 
@@ -588,10 +511,8 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
     return kStatusInputError;
   }
   const double deltaT = read.deltaT;
-  if (!std::isfinite(deltaT) || !(deltaT > 0.0)) {
-    OrvaneLog("ERROR: the sample spacing deltaT must be a finite number above 0 (it is " +
-                  flagwork::doubleDescription(deltaT) + " after the decimation). Aborting",
-              logMessageType::error, v);
+  if (auto bad = auxiliary::deltaTErrorMessage(deltaT)) {
+    OrvaneLog(*bad, logMessageType::error, v);
     return kStatusInputError;
   }
   Series series{std::move(read.time), std::move(read.data), std::move(read.cplxdata)};
@@ -606,10 +527,8 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
               logMessageType::error, v);
     return kStatusInputError;
   }
-  OrvaneLog("filter lower,upper = " + flagwork::doubleDescription(w.filterLower) + ", " +
-                flagwork::doubleDescription(w.filterUpper) + ", " +
-                decimal(static_cast<std::int64_t>(*w.lowerIndex)) + ", " +
-                decimal(static_cast<std::int64_t>(*w.upperIndex)),
+  OrvaneLog(auxiliary::windowLogLine(w.filterLower, w.filterUpper, static_cast<std::int64_t>(*w.lowerIndex),
+                                     static_cast<std::int64_t>(*w.upperIndex)),
             logMessageType::info, v);
   applyWindow(series, *w.lowerIndex, *w.upperIndex, s.complex);
   if (auto bad = seriesValuesErrorMessage(series, s.complex)) {

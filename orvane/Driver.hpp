@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Auxiliary/DriverSupport.hpp"
 #include "Flagwork/Option.hpp"
 #include "orvane/SeriesInput.hpp"
 
@@ -164,7 +165,7 @@ ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
                      std::optional<std::int64_t> windowOffset);
 
 // "[a, b, c]" in the plain printing of doubles.
-std::string coefficientsText(const std::vector<double>& coefficients);
+using auxiliary::coefficientsText;
 
 // ---- the whole run ----
 

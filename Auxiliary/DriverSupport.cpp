@@ -1,0 +1,97 @@
+#include "Auxiliary/DriverSupport.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "Flagwork/NumberText.hpp"
+#include "Platform/TerminalStyle.hpp"
+
+namespace auxiliary {
+namespace {
+
+using platform::StyledText;
+using platform::TextColor;
+using platform::TextStyle;
+
+std::string red(const std::string& text, bool colorOn) {
+  return StyledText(text).with(TextColor::red).rendered(colorOn);
+}
+
+// "(version V, build B" with V and B red.
+std::string versionPart(const std::string& version, const std::string& build, bool colorOn) {
+  return "(version " + red(version, colorOn) + ", build " + red(build, colorOn);
+}
+
+}  // namespace
+
+std::string decimal(std::int64_t value) { return std::to_string(value); }
+
+std::string plain(double value) { return flagwork::doubleDescription(value); }
+
+std::string coefficientsText(const std::vector<double>& coefficients) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < coefficients.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += plain(coefficients[i]);
+  }
+  return out + "]";
+}
+
+std::string bannerText(std::string_view welcome, const std::string& version, const std::string& build,
+                       std::string_view notice, bool colorOn) {
+  // The styled text merges the outer colour and style into each sequence the inner parts carry,
+  // so the whole banner is bold blue while each part keeps a sequence of its own.
+  const std::string inner =
+      StyledText(std::string(welcome)).with(TextColor::green).with(TextStyle::bold).rendered(colorOn) +
+      versionPart(version, build, colorOn) + ").";
+  return StyledText(inner).with(TextColor::blue).with(TextStyle::bold).rendered(colorOn) + " " +
+         std::string(notice);
+}
+
+std::string versionLine(std::string_view name, const std::string& version, const std::string& build,
+                        std::string_view notice, bool colorOn) {
+  return std::string(name) + " " + versionPart(version, build, colorOn) + ") " + std::string(notice) + ".";
+}
+
+void writeTitledText(std::string_view title, std::string_view body, bool colorOn,
+                     const std::function<void(std::string_view)>& out) {
+  out(StyledText(std::string(title)).with(TextStyle::bold).rendered(colorOn) + "\n");
+  out(StyledText(std::string(body)).with(TextColor::blue).rendered(colorOn) + "\n");
+}
+
+std::optional<std::string> columnNumberErrorMessage(std::string_view name, std::int64_t number) {
+  if (number == std::numeric_limits<std::int64_t>::min()) {
+    return "ERROR: the " + std::string(name) + " column number " + decimal(number) +
+           " is out of range. Aborting";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> detrendOrderErrorMessage(std::optional<std::int64_t> order) {
+  if (order && *order < 0) {
+    return "ERROR: the detrending order must be 0 or more (given " + decimal(*order) + "). Aborting";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> deltaTErrorMessage(double deltaT) {
+  if (!std::isfinite(deltaT) || !(deltaT > 0.0)) {
+    return "ERROR: the sample spacing deltaT must be a finite number above 0 (it is " + plain(deltaT) +
+           " after the decimation). Aborting";
+  }
+  return std::nullopt;
+}
+
+std::string nonFiniteValueMessage(std::string_view part, double value, std::size_t index) {
+  return "ERROR: the " + std::string(part) + " value " + plain(value) + " (sample #" +
+         decimal(static_cast<std::int64_t>(index + 1)) +
+         " of the abscissa window) is not a finite number; the analysis needs finite values. Aborting";
+}
+
+std::string windowLogLine(double filterLower, double filterUpper, std::int64_t lowerIndex,
+                          std::int64_t upperIndex) {
+  return "filter lower,upper = " + plain(filterLower) + ", " + plain(filterUpper) + ", " +
+         decimal(lowerIndex) + ", " + decimal(upperIndex);
+}
+
+}  // namespace auxiliary

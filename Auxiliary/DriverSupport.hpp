@@ -1,0 +1,80 @@
+#pragma once
+// Pieces that the drivers of both programs share: option factories, the banner and version line,
+// the titled texts of the early exits, the settings checks whose messages are the same in both,
+// and the plain printing of numbers in messages.
+//
+// Every text made here is the same for both programs; the program's own words (its name, its
+// welcome, its notice) are passed in. Where one program words a message its own way, it keeps its
+// own code for it. Numbers in messages print as flagwork::doubleDescription and std::to_string do.
+//
+//   auto help = auxiliary::both<flagwork::BoolOption>("h", "help", "Displays help message.");
+//   if (auto bad = auxiliary::deltaTErrorMessage(deltaT)) OrvaneLog(*bad, ...);
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Flagwork/Option.hpp"
+
+namespace auxiliary {
+
+// Exit statuses: the command line could not be parsed; a column, file-argument, setting or input
+// error.
+inline constexpr int kStatusParseError = 64;
+inline constexpr int kStatusInputError = 255;
+
+// An option with a short and a long flag, or with a long flag only; neither is required.
+template <class T>
+std::shared_ptr<T> both(const char* shortFlag, const char* longFlag, std::string help) {
+  return std::make_shared<T>(flagwork::ShortFlag{shortFlag}, flagwork::LongFlag{longFlag}, false,
+                             std::move(help));
+}
+template <class T>
+std::shared_ptr<T> longOnly(const char* longFlag, std::string help) {
+  return std::make_shared<T>(flagwork::LongFlag{longFlag}, false, std::move(help));
+}
+
+// A whole number in decimal, and a double in its plain printing.
+std::string decimal(std::int64_t value);
+std::string plain(double value);
+
+// "[a, b, c]" in the plain printing of doubles.
+std::string coefficientsText(const std::vector<double>& coefficients);
+
+// "<welcome>(version V, build B)." with the welcome green and V and B red, the whole in bold blue
+// (which replaces the inner colours), then " <notice>" unstyled.
+std::string bannerText(std::string_view welcome, const std::string& version, const std::string& build,
+                       std::string_view notice, bool colorOn);
+
+// "<name> (version V, build B) <notice>." with V and B red.
+std::string versionLine(std::string_view name, const std::string& version, const std::string& build,
+                        std::string_view notice, bool colorOn);
+
+// The title in bold and the body in blue, each with its line feed, handed to `out` in two calls.
+void writeTitledText(std::string_view title, std::string_view body, bool colorOn,
+                     const std::function<void(std::string_view)>& out);
+
+// The one column number (the smallest 64-bit number) whose index cannot be formed; every other
+// number below 1 is reported with the input line it cannot be found in.
+std::optional<std::string> columnNumberErrorMessage(std::string_view name, std::int64_t number);
+
+// A detrending order below 0.
+std::optional<std::string> detrendOrderErrorMessage(std::optional<std::int64_t> order);
+
+// The sample spacing after the decimation must be a finite number above 0.
+std::optional<std::string> deltaTErrorMessage(double deltaT);
+
+// The refusal of a sample that is no finite number; `index` counts from 0 within the window.
+std::string nonFiniteValueMessage(std::string_view part, double value, std::size_t index);
+
+// "filter lower,upper = L, U, lo, hi": the bounds of the abscissa window and the indexes they select.
+std::string windowLogLine(double filterLower, double filterUpper, std::int64_t lowerIndex,
+                          std::int64_t upperIndex);
+
+}  // namespace auxiliary
