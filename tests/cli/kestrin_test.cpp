@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/ProcessRunner.hpp"
+#include "cli/ProgramTest.hpp"
 
 namespace {
 
@@ -18,53 +19,14 @@ const std::string kBanner =
 const std::string kSunspots = std::string(ZV_SOURCE_DIR) + "/examples/sunspots_yearly.tsv";
 const std::string kTooFew = "Analysis needs at least 2 points. Exiting.\n";
 
-std::string golden(const std::string& name) {
-  return cli::readFile(std::string(ZV_SOURCE_DIR) + "/tests/cli/golden/" + name);
-}
+std::string golden(const std::string& name) { return cli::goldenText(name); }
 
-class Kestrin : public ::testing::Test {
+class Kestrin : public cli::ProgramTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kestrin-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-  std::string file(const std::string& name, const std::string& contents) {
-    const std::string path = dir_ + "/" + name;
-    cli::writeFile(path, contents);
-    return path;
-  }
-
-  cli::ProcessRequest request(std::vector<std::string> args, std::string stdinText = "") {
-    cli::ProcessRequest r;
-    r.program = KESTRIN_BINARY;
-    r.arguments = std::move(args);
-    r.stdinText = std::move(stdinText);
-    r.environment["LC_ALL"] = "C";
-    r.workingDirectory = dir_;
-    return r;
-  }
-
-  cli::ProcessResult run(std::vector<std::string> args, std::string stdinText = "") {
-    auto p = cli::runProcess(request(std::move(args), std::move(stdinText)));
-    p.err = cli::withoutLogPrefixes(p.err);
-    return p;
-  }
+  Kestrin() : ProgramTest(KESTRIN_BINARY, "kestrin-cli") {}
 
   // A cosine of the given frequency (cycles per sample) around 3, on abscissae 0 .. n-1.
-  static std::string cosine(int n, double frequency) {
-    std::string text;
-    for (int i = 0; i < n; ++i) {
-      char line[80];
-      std::snprintf(line, sizeof line, "%d\t%.15g\n", i, 3.0 + 2.0 * std::cos(2 * M_PI * frequency * i));
-      text += line;
-    }
-    return text;
-  }
-
-  std::string dir_;
+  static std::string cosine(int n, double frequency) { return cli::cosineSeriesText(n, frequency); }
 };
 
 TEST_F(Kestrin, EarlyExitsInTheirOrder) {

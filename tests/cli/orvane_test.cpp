@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/ProcessRunner.hpp"
+#include "cli/ProgramTest.hpp"
 
 namespace {
 
@@ -16,32 +17,9 @@ const std::string kBanner =
     "Welcome to Orvane Analysis(version 0.0.3, build 201). (c) 2024 the Orvane developers\n";
 const std::string kSunspots = std::string(ZV_SOURCE_DIR) + "/examples/sunspots_yearly.tsv";
 
-class Orvane : public ::testing::Test {
+class Orvane : public cli::ProgramTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orvane-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-  std::string file(const std::string& name, const std::string& contents) {
-    const std::string path = dir_ + "/" + name;
-    cli::writeFile(path, contents);
-    return path;
-  }
-
-  cli::ProcessResult run(std::vector<std::string> args, std::string stdinText = "") {
-    cli::ProcessRequest r;
-    r.program = ORVANE_BINARY;
-    r.arguments = std::move(args);
-    r.stdinText = std::move(stdinText);
-    r.environment["LC_ALL"] = "C";
-    r.workingDirectory = dir_;
-    auto p = cli::runProcess(r);
-    p.err = cli::withoutLogPrefixes(p.err);
-    return p;
-  }
+  Orvane() : ProgramTest(ORVANE_BINARY, "orvane-cli") {}
 
   // A clean sine of period 10 samples plus a weaker one of period 4, on abscissae 0 .. n-1.
   std::string sines(int n) {
@@ -54,13 +32,10 @@ class Orvane : public ::testing::Test {
     }
     return text;
   }
-
-  std::string dir_;
 };
 
 std::string helpListing(bool parseError) {
-  return cli::readFile(std::string(ZV_SOURCE_DIR) + "/tests/cli/golden/" +
-                       (parseError ? "orvane_parse_error_usage.txt" : "orvane_help_usage.txt"));
+  return cli::goldenText(parseError ? "orvane_parse_error_usage.txt" : "orvane_help_usage.txt");
 }
 
 TEST_F(Orvane, EarlyExitsInTheirOrder) {
@@ -400,10 +375,7 @@ TEST_F(Orvane, SunspotCyclesInChunksWithRatios) {
 }
 
 TEST_F(Orvane, RatioHighlightsInColourUnderATerminal) {
-  cli::ProcessRequest r;
-  r.program = ORVANE_BINARY;
-  r.arguments = {"-m", "2", "-x", "--ratio_list", "2.5", file("s.tsv", sines(40))};
-  r.environment["LC_ALL"] = "C";
+  auto r = request({"-m", "2", "-x", "--ratio_list", "2.5", file("s.tsv", sines(40))});
   r.pseudoTerminal = true;
   const auto p = cli::runProcess(r);
   EXPECT_EQ(p.status, 0);
@@ -417,9 +389,7 @@ TEST_F(Orvane, RatioHighlightsInColourUnderATerminal) {
 }
 
 TEST_F(Orvane, NumbersKeepTheirPointUnderADecimalCommaLocale) {
-  cli::ProcessRequest r;
-  r.program = ORVANE_BINARY;
-  r.arguments = {"-m", "2", file("s.tsv", sines(40))};
+  auto r = request({"-m", "2", file("s.tsv", sines(40))});
   r.environment["LC_ALL"] = "de_DE.UTF-8";
   const auto p = cli::runProcess(r);
   EXPECT_EQ(p.status, 0);

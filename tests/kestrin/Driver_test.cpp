@@ -17,6 +17,7 @@
 #include "Platform/BundleInfo.hpp"
 #include "Platform/Dft.hpp"
 #include "Platform/TerminalStyle.hpp"
+#include "cli/TestData.hpp"
 #include "kestrin/Auxiliary/licenses.hpp"
 
 namespace {
@@ -288,15 +289,7 @@ class KestrinRun : public ::testing::Test {
     return result;
   }
 
-  static std::string sines(int n, double frequency) {
-    std::string text;
-    for (int i = 0; i < n; ++i) {
-      char line[80];
-      std::snprintf(line, sizeof line, "%d\t%.15g\n", i, 3.0 + 2.0 * std::cos(2 * M_PI * frequency * i));
-      text += line;
-    }
-    return text;
-  }
+  static std::string sines(int n, double frequency) { return cli::cosineSeriesText(n, frequency); }
 
   std::string dir_;
   int files_ = 0;

@@ -1,0 +1,44 @@
+#pragma once
+// Small helpers shared by the tests that run a program, in this process or as a child: a working
+// folder of their own and the series texts they feed in.
+//
+//   std::string dir = cli::makeTemporaryFolder("kestrin-cli");   // "" when it cannot be made
+//   ...
+//   cli::removeFolder(dir);
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace cli {
+
+// A new, empty folder /tmp/<prefix>-XXXXXX; "" when it cannot be made.
+inline std::string makeTemporaryFolder(const std::string& prefix) {
+  std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return std::string();
+  return pattern;
+}
+
+// Removes the folder with everything in it; a missing folder is no error. The path is one that
+// makeTemporaryFolder() made, so it holds no quote.
+inline void removeFolder(const std::string& path) {
+  if (path.empty()) return;
+  std::system(("rm -rf '" + path + "'").c_str());
+}
+
+// A cosine of the given frequency (cycles per sample) and amplitude 2 around 3, on abscissae
+// 0 .. n-1, one tab-separated line a sample.
+inline std::string cosineSeriesText(int n, double frequency) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    char line[80];
+    std::snprintf(line, sizeof line, "%d\t%.15g\n", i, 3.0 + 2.0 * std::cos(2 * M_PI * frequency * i));
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace cli
