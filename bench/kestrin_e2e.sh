@@ -2,26 +2,6 @@
 # Wall time and peak memory of whole kestrin runs on synthetic series of 1e4, 1e5 and 1e6 lines
 # (one band, table to /dev/null). Usage: bench/kestrin_e2e.sh [path/to/kestrin]
 set -euo pipefail
-bin=${1:-build/kestrin/kestrin}
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-for n in 10000 100000 1000000; do
-  python3 - "$n" > "$tmp/s.tsv" <<'PY'
-import math, sys
-n = int(sys.argv[1])
-out = sys.stdout
-for i in range(n):
-    v = (1.0 + 0.5 * math.cos(0.003 * i)) * math.cos(0.6 * i) + 0.1 * math.sin(0.05 * i)
-    out.write("%d\t%.10f\n" % (i, v))
-PY
-  python3 - "$bin" "$tmp/s.tsv" "$n" <<'PY'
-import resource, subprocess, sys, time
-bin, path, n = sys.argv[1], sys.argv[2], sys.argv[3]
-t = time.perf_counter()
-subprocess.run([bin, "-l", "0.08", "-u", "0.11", path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-               check=True)
-wall = time.perf_counter() - t
-peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
-print(f"{n:>8} lines: {wall:7.3f} s wall, {peak:7.1f} MiB peak")
-PY
-done
+source "$(dirname "$0")/e2e_timings.sh"
+e2e_timings "${1:-build/kestrin/kestrin}" \
+  '(1.0 + 0.5 * math.cos(0.003 * i)) * math.cos(0.6 * i) + 0.1 * math.sin(0.05 * i)' -l 0.08 -u 0.11
