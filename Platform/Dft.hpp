@@ -73,8 +73,8 @@ void executeRealForwardDft(const DftSetup& setup, const double* in, DoubleComple
 void executeRealInverseDft(const DftSetup& setup, DoubleComplex* in, double* out);
 
 // An array of n values (double or DoubleComplex) with the alignment FFTW plans for. Its values
-// are not initialised. Large arrays are backed by huge pages where the system offers them on
-// request: a fresh page costs a fault of its own, and a transform-length array has thousands.
+// are not initialised. Arrays of 2 MiB or more lie on huge pages where the system offers them
+// (see Platform/HugePages.hpp) and go back to the system when released.
 template <class T>
 class DftArray {
  public:

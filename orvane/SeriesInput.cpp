@@ -11,6 +11,7 @@
 
 #include "Flagwork/NumberField.hpp"
 #include "Flagwork/NumberText.hpp"
+#include "Platform/HugePages.hpp"
 
 namespace orvane {
 namespace {
@@ -170,7 +171,13 @@ bool readAll(std::FILE* file, std::string& out) {
   errno = 0;
   std::size_t used = 0;
   for (;;) {
-    if (used == out.size()) out.resize(std::max(capacity, out.size() * 2));
+    if (used == out.size()) {
+      const std::size_t grown = std::max(capacity, out.size() * 2);
+      // A long text's fresh memory costs more in page faults than the reading itself.
+      out.reserve(grown);
+      platform::adviseHugePages(out.data() + out.size(), grown - out.size());
+      out.resize(grown);
+    }
     const std::size_t want = out.size() - used;
     const std::size_t got = std::fread(out.data() + used, 1, want, file);
     used += got;
@@ -395,9 +402,9 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
   // series arrays are then made once, at about their final size.
   const auto lineFeeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
   const std::size_t expected = lineFeeds / static_cast<std::size_t>(s.decimate) + 1;
-  result.time.reserve(expected);
-  result.data.reserve(expected);
-  if (s.complex) result.cplxdata.reserve(expected);
+  platform::reserveOnHugePages(result.time, expected);
+  platform::reserveOnHugePages(result.data, expected);
+  if (s.complex) platform::reserveOnHugePages(result.cplxdata, expected);
   std::vector<std::string_view> fields;
   // Header skip done; empty pieces are dropped, then every decimate-th piece is kept.
   std::int64_t nonEmpty = 0;

@@ -6,17 +6,26 @@
 
 #include "Platform/Complex.hpp"
 #include "Platform/Dft.hpp"
+#include "Platform/HugePages.hpp"
 #include "Platform/NumberText.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/VectorKernels.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
 #include "Zolvec/Ext/SignalProcessing.hpp"
-#include "Zolvec/Trigonometric.hpp"
 
 namespace zolvec {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+
+// An empty result array with room for n values, on huge pages where the system offers them.
+// The values are appended, each written once: a series of a million samples has eight such
+// arrays, and first touches of their memory cost more than the arithmetic that fills them.
+std::vector<double> roomFor(std::ptrdiff_t n) {
+  std::vector<double> v;
+  platform::reserveOnHugePages(v, static_cast<std::size_t>(n));
+  return v;
+}
 
 }  // namespace
 
@@ -48,16 +57,24 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
     return std::exp(-std::pow(v, p)) * 0.7071067811865475;
   };
 
-  std::vector<double> tanerFilter(static_cast<std::size_t>(m), 0.0);
-  std::vector<double> freq(static_cast<std::size_t>(m), 0.0);
-  auto setBin = [&](std::ptrdiff_t i, double w) {
-    tanerFilter[i] = shape(w);
-    freq[i] = w / kTwoPi;
-  };
-  setBin(0, 0.0 * df);
-  for (std::ptrdiff_t i = 1; i <= h; ++i) setBin(i, static_cast<double>(i) * df);
-  // Bin h is written again here, as the negative Nyquist frequency.
-  for (std::ptrdiff_t i = h; i < m; ++i) setBin(i, static_cast<double>(i - m) * df);
+  std::vector<double> tanerFilter = roomFor(m);
+  std::vector<double> freq = roomFor(m);
+  tanerFilter.push_back(shape(0.0 * df));
+  freq.push_back((0.0 * df) / kTwoPi);
+  for (std::ptrdiff_t i = 1; i < h; ++i) {
+    const double w = static_cast<double>(i) * df;
+    tanerFilter.push_back(shape(w));
+    freq.push_back(w / kTwoPi);
+  }
+  // Bin h is the negative Nyquist frequency. Bin i's frequency is exactly minus that of bin
+  // M - i, and the shape depends on its size alone, so the shape is taken over from there
+  // instead of being computed again (bin h takes its own, from the positive Nyquist frequency).
+  tanerFilter.push_back(shape(static_cast<double>(h) * df));
+  freq.push_back(static_cast<double>(h - m) * df / kTwoPi);
+  for (std::ptrdiff_t i = h + 1; i < m; ++i) {
+    tanerFilter.push_back(tanerFilter[m - i]);
+    freq.push_back(static_cast<double>(i - m) * df / kTwoPi);
+  }
 
   // Each half is normalised on its own; bin h belongs to both and is divided twice.
   double max1 = 0.0;
@@ -83,6 +100,11 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
     return ZolvecError{kAccelerateErrorDomain, kDftSetupErrorCode,
                        "Cannot create vDSP_DFT_SetupD for length " + std::to_string(m)};
   }
+  // The Hilbert pair's inverse. All setups live to the end: FFTW shares its tables of
+  // twiddle factors between the plans that exist at once, and the forward one serves twice.
+  platform::UniqueDftSetup analyticInverse(
+      platform::createComplexDftSetup(forward.get(), m, platform::DftDirection::inverse));
+  if (!analyticInverse) platform::fatalError("setup of FFT failed");
 
   // Two work arrays carry the series through both passes: `series` holds the padded input,
   // then the filtered series; `spectrum` (M values, of which the first pass uses M/2 + 1)
@@ -99,7 +121,6 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
 
   platform::DftArray<platform::DoubleComplex> spectrum(m);
   platform::executeRealForwardDft(*forward, series.data(), spectrum.data());
-  forward.reset();
 
   // Each bin is weighted as in the packed form (2 X[k], with X[0] and X[M/2] sharing slot 0):
   // doubled, multiplied by the filter and halved. X[M/2] thus takes the weight of bin 0.
@@ -113,11 +134,11 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
   spectrum[h] = {nyquist, 0.0};
 
   platform::executeRealInverseDft(*inverse, spectrum.data(), series.data());
-  inverse.reset();
   const double length = static_cast<double>(m);
   platform::vsdiv(series.data(), 1, &length, series.data(), 1, m);
 
   KestrinResult result;
+  result.filteredData = roomFor(n);
   result.filteredData.assign(series.data() + front, series.data() + front + n);
   if (addMean) platform::vsadd(result.filteredData.data(), 1, &mean, result.filteredData.data(), 1, n);
 
@@ -125,21 +146,22 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
   // samples' window of it is kept.
   {
     const platform::DftArray<platform::DoubleComplex> analytic =
-        detail::analyticSignalTimesLength(std::move(series), std::move(spectrum));
+        detail::analyticSignalTimesLength(std::move(series), std::move(spectrum), *forward, *analyticInverse);
     const double scale = 1.0 / length;
-    result.hilbAmp.resize(static_cast<std::size_t>(n));
-    result.hilbPhase.resize(static_cast<std::size_t>(n));
+    result.hilbAmp = roomFor(n);
+    result.hilbPhase = roomFor(n);
     for (std::ptrdiff_t i = 0; i < n; ++i) {
       const double re = analytic[front + i].real * scale;
       const double im = analytic[front + i].imag * scale;
       // As the library's amp and atan2 form them.
-      result.hilbAmp[i] = std::hypot(re, im);
-      result.hilbPhase[i] = std::atan2(im, re);
+      result.hilbAmp.push_back(std::hypot(re, im));
+      result.hilbPhase.push_back(std::atan2(im, re));
     }
   }
 
   result.unwrapped = unwrap(result.hilbPhase);
-  result.instPhase = atan(result.hilbPhase);
+  result.instPhase = roomFor(n);
+  for (const double phase : result.hilbPhase) result.instPhase.push_back(std::atan(phase));
 
   // Backward differences of the unwrapped phase, in cycles per abscissa unit; the
   // first and the last one are repeated at the ends.
@@ -147,10 +169,11 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
   const std::vector<double>& u = result.unwrapped;
   const double divisor = dt * kTwoPi;
   std::vector<double>& g = result.instFreq;
-  g.resize(static_cast<std::size_t>(n + 1));
-  for (std::ptrdiff_t i = 0; i + 1 < n; ++i) g[i + 1] = (u[i + 1] - u[i]) / divisor;
+  g = roomFor(n + 1);
+  g.push_back(0.0);
+  for (std::ptrdiff_t i = 0; i + 1 < n; ++i) g.push_back((u[i + 1] - u[i]) / divisor);
+  g.push_back(g[n - 1]);
   g.front() = g[1];
-  g.back() = g[n - 1];
 
   result.tanerFilter = std::move(tanerFilter);
   result.freq = std::move(freq);

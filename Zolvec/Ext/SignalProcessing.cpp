@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "Platform/Dft.hpp"
+#include "Platform/HugePages.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/VectorKernels.hpp"
 
@@ -13,21 +14,16 @@ namespace zolvec {
 namespace detail {
 
 platform::DftArray<platform::DoubleComplex> analyticSignalTimesLength(
-    platform::DftArray<double> samples, platform::DftArray<platform::DoubleComplex> scratch) {
+    platform::DftArray<double> samples, platform::DftArray<platform::DoubleComplex> scratch,
+    const platform::DftSetup& forward, const platform::DftSetup& inverse) {
   const std::ptrdiff_t length = samples.size();
   ZV_PRECONDITION(length >= 2 && length % 2 == 0 && scratch.size() == length);
+  ZV_PRECONDITION(platform::dftSetupLength(forward) == length && platform::dftSetupLength(inverse) == length);
   const std::ptrdiff_t half = length / 2;
 
-  platform::UniqueDftSetup forward(
-      platform::createRealDftSetup(nullptr, length, platform::DftDirection::forward));
-  platform::UniqueDftSetup inverse(
-      platform::createComplexDftSetup(forward.get(), length, platform::DftDirection::inverse));
-  if (!forward || !inverse) platform::fatalError("setup of FFT failed");
-
   platform::DftArray<platform::DoubleComplex>& spectrum = scratch;
-  platform::executeRealForwardDft(*forward, samples.data(), spectrum.data());
+  platform::executeRealForwardDft(forward, samples.data(), spectrum.data());
   samples = {};
-  forward.reset();
 
   // One-sided spectrum: X[0], 2 X[k] below the Nyquist bin, X[M/2], zeros above. The bins at 0
   // and M/2 are formed as the doubled (packed) value halved again.
@@ -37,7 +33,7 @@ platform::DftArray<platform::DoubleComplex> analyticSignalTimesLength(
   for (std::ptrdiff_t k = half + 1; k < length; ++k) spectrum[k] = {0.0, 0.0};
 
   platform::DftArray<platform::DoubleComplex> analytic(length);
-  platform::executeComplexDft(*inverse, spectrum.data(), analytic.data());
+  platform::executeComplexDft(inverse, spectrum.data(), analytic.data());
   return analytic;
 }
 
@@ -49,17 +45,25 @@ std::pair<std::vector<double>, std::vector<double>> hilbert(const std::vector<do
   // The real-to-complex transform needs an even length: an odd series gets one zero.
   const std::ptrdiff_t length = n % 2 == 0 ? n : n + 1;
 
+  platform::UniqueDftSetup forward(
+      platform::createRealDftSetup(nullptr, length, platform::DftDirection::forward));
+  platform::UniqueDftSetup inverse(
+      platform::createComplexDftSetup(forward.get(), length, platform::DftDirection::inverse));
+  if (!forward || !inverse) platform::fatalError("setup of FFT failed");
+
   platform::DftArray<double> samples(length);
   std::copy(input.begin(), input.end(), samples.data());
   if (n % 2 != 0) samples[length - 1] = 0.0;
 
   const platform::DftArray<platform::DoubleComplex> analytic = detail::analyticSignalTimesLength(
-      std::move(samples), platform::DftArray<platform::DoubleComplex>(length));
+      std::move(samples), platform::DftArray<platform::DoubleComplex>(length), *forward, *inverse);
   const double scale = 1.0 / static_cast<double>(length);
-  std::vector<double> outRe(static_cast<std::size_t>(n)), outIm(static_cast<std::size_t>(n));
+  std::vector<double> outRe, outIm;
+  platform::reserveOnHugePages(outRe, static_cast<std::size_t>(n));
+  platform::reserveOnHugePages(outIm, static_cast<std::size_t>(n));
   for (std::ptrdiff_t i = 0; i < n; ++i) {
-    outRe[i] = analytic[i].real * scale;
-    outIm[i] = analytic[i].imag * scale;
+    outRe.push_back(analytic[i].real * scale);
+    outIm.push_back(analytic[i].imag * scale);
   }
   return {std::move(outRe), std::move(outIm)};
 }
@@ -71,7 +75,9 @@ std::vector<double> unwrap(const std::vector<double>& x) {
   constexpr double kPi = 3.141592653589793;
 
   // One pass: the step to each sample, its whole turns, the running correction.
-  std::vector<double> result(x);
+  std::vector<double> result;
+  platform::reserveOnHugePages(result, x.size());
+  result.push_back(x[0]);
   double running = 0.0;
   for (std::ptrdiff_t i = 1; i < n; ++i) {
     const double d = x[i] - x[i - 1];
@@ -80,7 +86,7 @@ std::vector<double> unwrap(const std::vector<double>& x) {
     // with a step of exactly -pi counted as a turn so that it comes out as +pi.
     const double t = std::fabs(std::fmod(q, 1.0)) <= 0.5 ? std::floor(q) : q;
     running += std::fabs(d) < kPi ? 0.0 : std::round(t);
-    result[i] = result[i] - kTwoPi * running;
+    result.push_back(x[i] - kTwoPi * running);
   }
   return result;
 }

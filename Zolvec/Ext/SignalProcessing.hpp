@@ -41,6 +41,7 @@
 namespace platform {
 template <class T>
 class DftArray;
+class DftSetup;
 struct DoubleComplex;
 }  // namespace platform
 
@@ -61,12 +62,13 @@ std::vector<double> unwrap(const std::vector<double>& x);
 
 namespace detail {
 // The Hilbert pair's two transforms, shared by hilbert() and the envelope routine: the real
-// series `samples` of even length M goes through the real forward transform into `scratch`
-// (M values, contents ignored), the one-sided spectrum is formed there, and its complex inverse
-// comes back unscaled: M times the analytic signal. Both arrays are released as soon as they
-// are done with. Stops with "setup of FFT failed" when the DFT layer cannot serve M.
+// series `samples` of even length M goes through `forward` (real forward setup of length M)
+// into `scratch` (M values, contents ignored), the one-sided spectrum is formed there, and
+// `inverse` (complex inverse setup of length M) brings it back unscaled: M times the analytic
+// signal. Both arrays are released as soon as they are done with.
 platform::DftArray<platform::DoubleComplex> analyticSignalTimesLength(
-    platform::DftArray<double> samples, platform::DftArray<platform::DoubleComplex> scratch);
+    platform::DftArray<double> samples, platform::DftArray<platform::DoubleComplex> scratch,
+    const platform::DftSetup& forward, const platform::DftSetup& inverse);
 }  // namespace detail
 
 // ---- Envelope routine ----

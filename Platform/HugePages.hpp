@@ -1,0 +1,30 @@
+#pragma once
+// Large arrays on huge pages.
+//
+// The first touch of every fresh 4 KiB page costs a fault of its own, and on the virtual
+// machines these programs run on one fault takes some 13 us: a million doubles pay about
+// 25 ms before the first value is written. Where the system backs memory by 2 MiB pages
+// on request (Linux transparent huge pages in "madvise" mode), one fault serves 512 pages.
+//
+// This is advice only: where the system declines it, or for ranges smaller than one huge
+// page, nothing changes but the speed. Memory advised before its first touch is backed by
+// huge pages from the start; advice on memory in use is harmless.
+
+#include <cstddef>
+#include <vector>
+
+namespace platform {
+
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+// Advises the whole huge pages that lie inside [p, p + bytes).
+void adviseHugePages(void* p, std::size_t bytes);
+
+// Room for n elements, advised, for a vector about to grow by push_back.
+template <class T>
+void reserveOnHugePages(std::vector<T>& v, std::size_t n) {
+  v.reserve(n);
+  adviseHugePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
+}
+
+}  // namespace platform
