@@ -66,8 +66,8 @@ class DftSetup {
 
   // True when FFTW may run the plan on these arrays instead of its own: the same alignment
   // as the arrays it was planned on, and no overlap (the plans are out of place).
-  bool canRunOn(const void* in, const void* planIn, std::size_t inBytes, const void* out,
-                const void* planOut, std::size_t outBytes) const;
+  bool canRunOn(const void* in, const void* planIn, std::size_t inBytes, const void* out, const void* planOut,
+                std::size_t outBytes) const;
 
   DftKind kind_;
   DftDirection direction_;
@@ -322,7 +322,8 @@ template <class T>
 DftArray<T>::DftArray(std::ptrdiff_t n) {
   ZV_PRECONDITION(n >= 0);
   if (n == 0) return;
-  if (static_cast<std::size_t>(n) > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+  if (static_cast<std::size_t>(n) > std::numeric_limits<std::size_t>::max() / sizeof(T))
+    throw std::bad_alloc();
   const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
   void* p = mappedOnItsOwn(bytes) ? mapOnHugePageBoundary(bytes) : fftw_malloc(bytes);
   if (p == nullptr) throw std::bad_alloc();

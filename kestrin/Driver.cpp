@@ -401,6 +401,8 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
   if (s.lowerFreqLimit2 && s.upperFreqLimit2) {
     OrvaneLog("performing second filter on output of first.", logMessageType::info, v);
     const std::vector<double> envelope = std::move(std::get<zolvec::KestrinResult>(outcome).hilbAmp);
+    // The first pass's other arrays are not needed any more: they go before the second pass's come.
+    outcome = zolvec::KestrinResult{};
     outcome =
         zolvec::kestrin(envelope, deltaT, *s.lowerFreqLimit2, *s.upperFreqLimit2, s.rollover, true, false);
     if (const auto* err = std::get_if<zolvec::ZolvecError>(&outcome)) {
