@@ -1,5 +1,6 @@
 #include "Platform/HugePages.hpp"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -19,6 +20,13 @@ void adviseHugePages(void* p, std::size_t bytes) {
   (void)p;
   (void)bytes;
 #endif
+}
+
+void keepFreedArraysForReuse() {
+  // glibc's largest threshold for serving requests from the heap; above it every array is mapped
+  // on its own, and its pages go back to the system when it is freed.
+  (void)mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  (void)mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 }  // namespace platform

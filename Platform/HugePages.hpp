@@ -1,5 +1,5 @@
 #pragma once
-// Large arrays on huge pages.
+// Large arrays on huge pages, and allocator settings for programs that make many of them.
 //
 // The first touch of every fresh 4 KiB page costs a fault of its own, and on the virtual
 // machines these programs run on one fault takes some 13 us: a million doubles pay about
@@ -26,5 +26,11 @@ void reserveOnHugePages(std::vector<T>& v, std::size_t n) {
   v.reserve(n);
   adviseHugePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
 }
+
+// Allocator settings for a program that makes and frees many arrays of millions of values, to be
+// called first thing in main: arrays up to 32 MiB come from the heap instead of mappings of their
+// own, and freed memory stays with the process, so that a later array reuses pages already
+// faulted in instead of fresh ones. The peak memory stays that of the arrays alive at once.
+void keepFreedArraysForReuse();
 
 }  // namespace platform
