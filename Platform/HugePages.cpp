@@ -29,4 +29,6 @@ void keepFreedArraysForReuse() {
   (void)mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
+void releaseFreedMemory() { (void)malloc_trim(0); }
+
 }  // namespace platform

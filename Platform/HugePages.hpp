@@ -33,4 +33,8 @@ void reserveOnHugePages(std::vector<T>& v, std::size_t n) {
 // faulted in instead of fresh ones. The peak memory stays that of the arrays alive at once.
 void keepFreedArraysForReuse();
 
+// Gives the pages of freed memory back to the system, for a program that is done with one set of
+// large arrays before it makes the next: the peak memory is then that of the larger set.
+void releaseFreedMemory();
+
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include "Flagwork/CommandLine.hpp"
 #include "Flagwork/NumberText.hpp"
 #include "Platform/BundleInfo.hpp"
+#include "Platform/HugePages.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"
 #include "Zolvec/Ext/Fitting.hpp"
@@ -401,8 +402,10 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
   if (s.lowerFreqLimit2 && s.upperFreqLimit2) {
     OrvaneLog("performing second filter on output of first.", logMessageType::info, v);
     const std::vector<double> envelope = std::move(std::get<zolvec::KestrinResult>(outcome).hilbAmp);
-    // The first pass's other arrays are not needed any more: they go before the second pass's come.
+    // The first pass's other arrays are not needed any more: they go, and their memory back to
+    // the system, before the second pass's come.
     outcome = zolvec::KestrinResult{};
+    platform::releaseFreedMemory();
     outcome =
         zolvec::kestrin(envelope, deltaT, *s.lowerFreqLimit2, *s.upperFreqLimit2, s.rollover, true, false);
     if (const auto* err = std::get_if<zolvec::ZolvecError>(&outcome)) {
