@@ -2,8 +2,8 @@
 // Large arrays on huge pages, and allocator settings for programs that make many of them.
 //
 // The first touch of every fresh 4 KiB page costs a fault of its own, and on the virtual
-// machines these programs run on one fault takes some 13 us: a million doubles pay about
-// 25 ms before the first value is written. Where the system backs memory by 2 MiB pages
+// machines measured one fault takes 13-18 us: a million doubles pay 25-35 ms before the
+// first value is written. Where the system backs memory by 2 MiB pages
 // on request (Linux transparent huge pages in "madvise" mode), one fault serves 512 pages.
 //
 // This is advice only: where the system declines it, or for ranges smaller than one huge
@@ -30,7 +30,8 @@ void reserveOnHugePages(std::vector<T>& v, std::size_t n) {
 // Allocator settings for a program that makes and frees many arrays of millions of values, to be
 // called first thing in main: arrays up to 32 MiB come from the heap instead of mappings of their
 // own, and freed memory stays with the process, so that a later array reuses pages already
-// faulted in instead of fresh ones. The peak memory stays that of the arrays alive at once.
+// faulted in instead of fresh ones. Freed memory that no later array reuses still counts in the
+// process's peak memory until releaseFreedMemory() hands it back.
 void keepFreedArraysForReuse();
 
 // Gives the pages of freed memory back to the system, for a program that is done with one set of
