@@ -91,12 +91,7 @@ TEST_F(LargeInput, KestrinCompletes) {
   ASSERT_EQ(p.status, 0) << p.err;
   EXPECT_EQ(std::count(p.out.begin(), p.out.end(), '\n'), kLines + 1);
   EXPECT_EQ(p.out.find("nan"), std::string::npos);
-  // kestrin does not meet the memory bound yet (its transform-length arrays: about 178 MB here
-  // against 151 MB): its figure is recorded and shown, not asserted, until it does.
-  RecordProperty("peak_memory_kb", std::to_string(p.peakMemoryKb));
-  if (!kSanitized && p.peakMemoryKb > memoryBoundKb()) {
-    std::printf("kestrin peak memory %ld KB is above the bound of %ld KB\n", p.peakMemoryKb, memoryBoundKb());
-  }
+  expectWithinMemoryBound(p);
 }
 #endif
 
