@@ -74,6 +74,55 @@ double NAFFFunc2(const std::vector<double>& NAFFData, const std::vector<double>&
   return first * first + second * second;
 }
 
+namespace {
+
+// What fitting one line leaves besides the residual.
+struct LineFit {
+  double amplitude = 0.0;
+  double phase = 0.0;
+  double significance = 0.0;
+  double residualSquares = 0.0;  // svesq of the residual (both parts for a complex series)
+};
+
+// Projects the data on the line at frequency and takes the windowed line off it in place.
+// dataSquares is svesq of the data as it comes in: the engine knows it from the line before,
+// so the residual is summed once per line instead of three times.
+LineFit fitAndSubtractLine(const Vec& h, Vec& data, double dt, double frequency, double t0,
+                           double dataSquares) {
+  // C and S: the window's weight on cos^2 and sin^2; A and B: the two projections.
+  const zolvec::ProjectionSums p = zolvec::projectionSums(h, data, frequency, dt);
+  const double A = p.data.cosRe / p.cosSqWindow;
+  const double B = p.data.sinRe / p.sinSqWindow;
+
+  zolvec::subtractWindowedLine(h, data, frequency, dt, A, B, data);
+  LineFit r;
+  r.residualSquares = zolvec::svesq(data);
+  r.significance = dataSquares > 0.0 ? r.residualSquares / dataSquares : -1.0;
+  r.amplitude = std::sqrt(A * A + B * B);
+  r.phase = wrappedPhase(A, B, frequency, t0);
+  return r;
+}
+
+LineFit fitAndSubtractLineCplx(const Vec& h, Vec& real, Vec& imag, double dt, double frequency, double t0,
+                               double dataSquares) {
+  const zolvec::ProjectionSums p = zolvec::projectionSums(h, real, imag, frequency, dt);
+  const double A1 = p.data.cosRe / p.cosSqWindow;
+  const double B1 = p.data.sinRe / p.sinSqWindow;
+  const double A2 = p.data.cosIm / p.cosSqWindow;
+  const double B2 = p.data.sinIm / p.sinSqWindow;
+
+  zolvec::subtractWindowedLine(h, real, frequency, dt, A1, B1, real);
+  zolvec::subtractWindowedLine(h, imag, frequency, dt, A2, B2, imag);
+  LineFit r;
+  r.residualSquares = zolvec::svesq(real) + zolvec::svesq(imag);
+  r.significance = dataSquares > 0.0 ? r.residualSquares / dataSquares : -1.0;
+  r.amplitude = std::sqrt(0.5 * (A1 * A1 + B1 * B1 + A2 * A2 + B2 * B2));
+  r.phase = wrappedPhase(A1, B1, frequency, t0);
+  return r;
+}
+
+}  // namespace
+
 PhaseAndAmplitude CalculatePhaseAndAmplitudeFromFreq(const std::vector<double>& hanning,
                                                      const std::vector<double>& data, std::int64_t nPoints,
                                                      double dt, double frequency, double t0) {
@@ -81,17 +130,12 @@ PhaseAndAmplitude CalculatePhaseAndAmplitudeFromFreq(const std::vector<double>& 
   const auto n = static_cast<std::size_t>(nPoints);
   ZV_PRECONDITION(hanning.size() == n && data.size() == n);
 
-  // C and S: the window's weight on cos^2 and sin^2; A and B: the two projections.
-  const zolvec::ProjectionSums p = zolvec::projectionSums(hanning, data, frequency, dt);
-  const double A = p.data.cosRe / p.cosSqWindow;
-  const double B = p.data.sinRe / p.sinSqWindow;
-
   PhaseAndAmplitude r;
-  r.newData = zolvec::subtractWindowedLine(hanning, data, frequency, dt, A, B);
-  const double before = zolvec::svesq(data);
-  r.significance = before > 0.0 ? zolvec::svesq(r.newData) / before : -1.0;
-  r.amplitude = std::sqrt(A * A + B * B);
-  r.phase = wrappedPhase(A, B, frequency, t0);
+  r.newData = data;
+  const LineFit fit = fitAndSubtractLine(hanning, r.newData, dt, frequency, t0, zolvec::svesq(data));
+  r.amplitude = fit.amplitude;
+  r.phase = fit.phase;
+  r.significance = fit.significance;
   return r;
 }
 
@@ -104,19 +148,14 @@ PhaseAndAmplitudeCplx CalculatePhaseAndAmplitudeFromFreqCplx(const std::vector<d
   const auto n = static_cast<std::size_t>(nPoints);
   ZV_PRECONDITION(hanning.size() == n && real.size() == n && imag.size() == n);
 
-  const zolvec::ProjectionSums p = zolvec::projectionSums(hanning, real, imag, frequency, dt);
-  const double A1 = p.data.cosRe / p.cosSqWindow;
-  const double B1 = p.data.sinRe / p.sinSqWindow;
-  const double A2 = p.data.cosIm / p.cosSqWindow;
-  const double B2 = p.data.sinIm / p.sinSqWindow;
-
   PhaseAndAmplitudeCplx r;
-  r.newReal = zolvec::subtractWindowedLine(hanning, real, frequency, dt, A1, B1);
-  r.newImag = zolvec::subtractWindowedLine(hanning, imag, frequency, dt, A2, B2);
-  const double before = zolvec::svesq(real) + zolvec::svesq(imag);
-  r.significance = before > 0.0 ? (zolvec::svesq(r.newReal) + zolvec::svesq(r.newImag)) / before : -1.0;
-  r.amplitude = std::sqrt(0.5 * (A1 * A1 + B1 * B1 + A2 * A2 + B2 * B2));
-  r.phase = wrappedPhase(A1, B1, frequency, t0);
+  r.newReal = real;
+  r.newImag = imag;
+  const LineFit fit = fitAndSubtractLineCplx(hanning, r.newReal, r.newImag, dt, frequency, t0,
+                                             zolvec::svesq(real) + zolvec::svesq(imag));
+  r.amplitude = fit.amplitude;
+  r.phase = fit.phase;
+  r.significance = fit.significance;
   return r;
 }
 
@@ -230,8 +269,9 @@ NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double
     return std::move(result);
   };
 
-  const double rms0 =
-      complex ? std::sqrt((zolvec::svesq(x) + zolvec::svesq(y)) / Nd) : std::sqrt(zolvec::svesq(x) / Nd);
+  // svesq of the residual as it stands; each line's fit gives the next value.
+  double residualSquares = complex ? zolvec::svesq(x) + zolvec::svesq(y) : zolvec::svesq(x);
+  const double rms0 = std::sqrt(residualSquares / Nd);
 
   platform::UniqueDftSetup own;
   const platform::DftSetup* setup = weights;
@@ -292,27 +332,17 @@ NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double
     if (std::holds_alternative<Failure>(second)) break;
     const double omega = std::get<Success>(second).xBest;
 
-    double amplitude = 0.0;
-    double phase = 0.0;
-    double significance = 0.0;
-    if (complex) {
-      PhaseAndAmplitudeCplx line = CalculatePhaseAndAmplitudeFromFreqCplx(h, x, y, N, dt, omega, t0);
-      // A line that leaves more power than it found, or has no finite amplitude,
-      // would corrupt the residual for every later line: stop before it.
-      if (line.significance > 1.0 || !std::isfinite(line.amplitude)) break;
-      x = std::move(line.newReal);
-      y = std::move(line.newImag);
-      amplitude = line.amplitude;
-      phase = line.phase;
-      significance = line.significance;
-    } else {
-      PhaseAndAmplitude line = CalculatePhaseAndAmplitudeFromFreq(h, x, N, dt, omega, t0);
-      if (line.significance > 1.0 || !std::isfinite(line.amplitude)) break;
-      x = std::move(line.newData);
-      amplitude = line.amplitude;
-      phase = line.phase;
-      significance = line.significance;
-    }
+    // The residual is updated in place: a line rejected below ends the analysis, and the
+    // residual is not looked at again.
+    const LineFit line = complex ? fitAndSubtractLineCplx(h, x, y, dt, omega, t0, residualSquares)
+                                 : fitAndSubtractLine(h, x, dt, omega, t0, residualSquares);
+    // A line that leaves more power than it found, or has no finite amplitude,
+    // would corrupt the residual for every later line: stop before it.
+    if (line.significance > 1.0 || !std::isfinite(line.amplitude)) break;
+    residualSquares = line.residualSquares;
+    const double amplitude = line.amplitude;
+    const double phase = line.phase;
+    const double significance = line.significance;
     result.frequencies.push_back(omega / kTwoPi);
     result.amplitudes.push_back(amplitude);
     result.phases.push_back(phase);
@@ -321,8 +351,7 @@ NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double
 
     if (fracRMSChangeLimit > 0.0) {
       if (k >= maxFrequencies) break;
-      const double rms =
-          complex ? std::sqrt((zolvec::svesq(x) + zolvec::svesq(y)) / Nd) : std::sqrt(zolvec::svesq(x) / Nd);
+      const double rms = std::sqrt(residualSquares / Nd);
       const double change = (previousRms - rms) / rms0;
       if (change < fracRMSChangeLimit) break;
       previousRms = rms;

@@ -316,13 +316,20 @@ __attribute__((target_clones("avx2", "default"))) ProjectionSums projectionSums(
   return sums.total;
 }
 
-__attribute__((target_clones("avx2", "default"))) std::vector<double> subtractWindowedLine(
-    std::span<const double> window, std::span<const double> data, double omega, double dt, double a,
-    double b) {
-  ZV_PRECONDITION(window.size() == data.size());
-  std::vector<double> out(data.size());
+__attribute__((target_clones("avx2", "default"))) void subtractWindowedLine(
+    std::span<const double> window, std::span<const double> data, double omega, double dt, double a, double b,
+    std::span<double> out) {
+  ZV_PRECONDITION(window.size() == data.size() && out.size() == data.size());
+  // Each sample is read before its own slot is written, so out may be data itself.
   LineSubtraction line{window.data(), data.data(), out.data(), a, b};
   sweep<false>(data.size(), omega, dt, line);
+}
+
+std::vector<double> subtractWindowedLine(std::span<const double> window, std::span<const double> data,
+                                         double omega, double dt, double a, double b) {
+  ZV_PRECONDITION(window.size() == data.size());
+  std::vector<double> out(data.size());
+  subtractWindowedLine(window, data, omega, dt, a, b, out);
   return out;
 }
 

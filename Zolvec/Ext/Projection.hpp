@@ -48,5 +48,9 @@ ProjectionSums projectionSums(std::span<const double> window, std::span<const do
 // d_i - h_i (a cos t_i + b sin t_i): the data less a windowed line.
 std::vector<double> subtractWindowedLine(std::span<const double> window, std::span<const double> data,
                                          double omega, double dt, double a, double b);
+// The same into out, which may be data itself (a residual updated in place needs no
+// fresh array per line); out must be as long as data.
+void subtractWindowedLine(std::span<const double> window, std::span<const double> data, double omega,
+                          double dt, double a, double b, std::span<double> out);
 
 }  // namespace zolvec

@@ -183,6 +183,11 @@ TEST(Projection, ProjectionSumsAndSubtractionAgreeWithTheDirectFormulas) {
       worst = std::max(worst, std::fabs(out[i] - expected));
     }
     EXPECT_LE(worst, 1e-14) << "largest difference of the residual";
+
+    // The engine updates its residual in place: the same bits as a fresh array.
+    Vec inPlace = re;
+    zolvec::subtractWindowedLine(h, inPlace, omega, c.dt, a, b, inPlace);
+    EXPECT_EQ(inPlace, out);
   }
 }
 
@@ -242,6 +247,9 @@ TEST(Projection, UnequalLengthsStop) {
   EXPECT_THROW(zolvec::projectionSums(three, four, 1.0, 1.0), platform::PreconditionFailure);
   EXPECT_THROW(zolvec::projectionSums(three, three, four, 1.0, 1.0), platform::PreconditionFailure);
   EXPECT_THROW(zolvec::subtractWindowedLine(three, four, 1.0, 1.0, 1.0, 1.0), platform::PreconditionFailure);
+  Vec shortOut(2, 0.0);
+  EXPECT_THROW(zolvec::subtractWindowedLine(three, three, 1.0, 1.0, 1.0, 1.0, shortOut),
+               platform::PreconditionFailure);
 }
 
 }  // namespace
