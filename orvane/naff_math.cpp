@@ -39,17 +39,18 @@ double wrappedPhase(double A, double B, double omega, double t0) {
 // the interleaved form, cost more than the transform itself.
 class ComplexPowerSpectrum {
  public:
-  explicit ComplexPowerSpectrum(std::size_t n) : re_(n), im_(n), power_(n) {}
+  explicit ComplexPowerSpectrum(std::size_t n) : re_(n), im_(n) {}
 
+  // The power goes over the real parts of the transform, which are not needed after it.
   const Vec& operator()(const Vec& real, const Vec& imag, const platform::DftSetup& setup) {
-    ZV_PRECONDITION(real.size() == power_.size() && imag.size() == power_.size());
+    ZV_PRECONDITION(real.size() == re_.size() && imag.size() == re_.size());
     platform::executeDft(setup, real.data(), imag.data(), re_.data(), im_.data());
-    for (std::size_t k = 0; k < power_.size(); ++k) power_[k] = re_[k] * re_[k] + im_[k] * im_[k];
-    return power_;
+    for (std::size_t k = 0; k < re_.size(); ++k) re_[k] = re_[k] * re_[k] + im_[k] * im_[k];
+    return re_;
   }
 
  private:
-  Vec re_, im_, power_;
+  Vec re_, im_;
 };
 
 }  // namespace
@@ -230,25 +231,25 @@ NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double
   ZV_PRECONDITION(maxFrequencies >= 0 && freqCycleLimit >= 0);
   ZV_PRECONDITION(!complex || (cplxData != nullptr && static_cast<std::int64_t>(cplxData->size()) == n));
 
-  // Preparation: mean removal and window.
-  Vec h = hanning(n);
-  const double mean = zolvec::mean(data);
-  Vec x = zolvec::submul(data, Vec(data.size(), mean), h);
-  Vec y;
-  if (complex) {
-    const double imagMean = zolvec::mean(*cplxData);
-    y = zolvec::submul(*cplxData, Vec(data.size(), imagMean), h);
-  }
-
+  // Preparation: mean removal and window, written straight into the transform-length arrays
+  // with the zeros of the padding centred around the samples (the layout of dftPad). Every
+  // fresh array costs its page faults, which at this size are as dear as a pass over it.
   const std::int64_t N = zolvec::nextDFTn(n);
-  std::int64_t half = 0;
-  if (N > n) {
-    auto padX = zolvec::dftPad(x, N);
-    half = padX.paddingcenteridx;
-    x = std::move(padX.data);
-    if (complex) y = zolvec::dftPad(y, N).data;
-    h = zolvec::dftPad(h, N).data;
-  }
+  const std::int64_t half = N > n ? zolvec::detail::centredPaddingFront(N, n) : 0;
+  const auto front = static_cast<std::size_t>(half);
+  const auto count = static_cast<std::size_t>(n);
+  Vec h(static_cast<std::size_t>(N), 0.0);
+  platform::hannWindow(h.data() + front, static_cast<std::ptrdiff_t>(n));
+  // (d_i - mean) h_i, as the library's subtract-and-multiply forms it.
+  auto centredWindowed = [&](const Vec& d) {
+    const double m = zolvec::mean(d);
+    Vec out(static_cast<std::size_t>(N), 0.0);
+    for (std::size_t i = 0; i < count; ++i) out[front + i] = (d[i] - m) * h[front + i];
+    return std::pair<Vec, double>(std::move(out), m);
+  };
+  auto [x, mean] = centredWindowed(data);
+  Vec y;
+  if (complex) y = centredWindowed(*cplxData).first;
   const double Nd = static_cast<double>(N);
 
   NAFFResult result;
