@@ -71,6 +71,13 @@ void appendHexEscape(std::string& out, char32_t c) {
 
 // Trimmed of white space at both ends (the text is valid UTF-8).
 std::string_view trim(std::string_view s) {
+  // Almost every line and field starts and ends in a plain ASCII character that is not white
+  // space: nothing to take off, and no need to decode either end.
+  if (!s.empty()) {
+    const auto first = static_cast<unsigned char>(s.front());
+    const auto last = static_cast<unsigned char>(s.back());
+    if (first < 0x80 && last < 0x80 && !isWhiteSpace(first) && !isWhiteSpace(last)) return s;
+  }
   std::size_t begin = 0;
   while (begin < s.size()) {
     char32_t c;
