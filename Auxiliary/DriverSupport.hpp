@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "Flagwork/CommandLine.hpp"
 #include "Flagwork/Option.hpp"
 
 namespace auxiliary {
@@ -39,6 +40,24 @@ template <class T>
 std::shared_ptr<T> longOnly(const char* longFlag, std::string help) {
   return std::make_shared<T>(flagwork::LongFlag{longFlag}, false, std::move(help));
 }
+
+// What the start-up of a program needs to answer its command line before any input is read.
+struct StartUp {
+  std::string_view parseErrorUsage;  // usage text printed when the command line cannot be parsed
+  std::string_view helpUsage;        // usage text printed for the help option
+  std::string versionLine;           // line printed (with a line feed) for the version option
+  std::string_view licensesTitle;
+  const std::string& (*licenses)();
+  std::string_view referencesTitle;
+  const std::string& (*references)();
+  std::shared_ptr<flagwork::BoolOption> help, version, showLicenses, showReferences;
+};
+
+// Parses the command line (not strict) and answers the early exits in their order: help, version,
+// licences, references. Returns the exit status when the run ends here (64 for a command line that
+// cannot be parsed, 0 for an early exit), or nothing when the program goes on.
+std::optional<int> answerCommandLine(flagwork::CommandLine& cli, const StartUp& startUp, bool colorOn,
+                                     const std::function<void(std::string_view)>& out);
 
 // A whole number in decimal, and a double in its plain printing.
 std::string decimal(std::int64_t value);

@@ -284,29 +284,12 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
   auxiliary::installUsageColoring(cli);
   KestrinOptions o;
   cli.addOptions(o.all());
-  if (cli.parse(false)) {
-    cli.printCustomUsage(kLongUsageText);
-    return kStatusParseError;
-  }
-  const std::vector<std::string> fileNames = cli.unparsedArguments();
-
   const bool colorOn = platform::colorOutputEnabled();
-  if (o.help_option->value()) {
-    cli.printCustomUsage(kLongUsageText);
-    return 0;
-  }
-  if (o.version_option->value()) {
-    out(versionLine(version, version2, colorOn) + "\n");
-    return 0;
-  }
-  if (o.display_licenses->value()) {
-    auxiliary::writeTitledText("kestrin Licenses:", licenses(), colorOn, out);
-    return 0;
-  }
-  if (o.display_references->value()) {
-    auxiliary::writeTitledText("kestrin Notes and References:", references(), colorOn, out);
-    return 0;
-  }
+  const auxiliary::StartUp startUp{kLongUsageText, kLongUsageText, versionLine(version, version2, colorOn),
+                                   "kestrin Licenses:", licenses, "kestrin Notes and References:", references,
+                                   o.help_option, o.version_option, o.display_licenses, o.display_references};
+  if (const auto status = auxiliary::answerCommandLine(cli, startUp, colorOn, out)) return *status;
+  const std::vector<std::string> fileNames = cli.unparsedArguments();
 
   const Settings s = settingsFromOptions(o);
   const auto v = s.verbosity;

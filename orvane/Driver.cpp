@@ -453,29 +453,12 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
   auxiliary::installUsageColoring(cli);
   OrvaneOptions o;
   cli.addOptions(o.all());
-  if (cli.parse(false)) {
-    cli.printCustomUsage(kParseErrorUsageText);
-    return kStatusParseError;
-  }
-  const std::vector<std::string> fileNames = cli.unparsedArguments();
-
   const bool colorOn = platform::colorOutputEnabled();
-  if (o.help_option->value()) {
-    cli.printCustomUsage(kHelpUsageText);
-    return 0;
-  }
-  if (o.version_option->value()) {
-    out(versionLine(version, version2, colorOn) + "\n");
-    return 0;
-  }
-  if (o.display_licenses->value()) {
-    auxiliary::writeTitledText("Orvane Licenses:", licenses(), colorOn, out);
-    return 0;
-  }
-  if (o.display_references->value()) {
-    auxiliary::writeTitledText("Orvane Notes and References:", references(), colorOn, out);
-    return 0;
-  }
+  const auxiliary::StartUp startUp{kParseErrorUsageText, kHelpUsageText, versionLine(version, version2, colorOn),
+                                   "Orvane Licenses:", licenses, "Orvane Notes and References:", references,
+                                   o.help_option, o.version_option, o.display_licenses, o.display_references};
+  if (const auto status = auxiliary::answerCommandLine(cli, startUp, colorOn, out)) return *status;
+  const std::vector<std::string> fileNames = cli.unparsedArguments();
 
   Settings s = settingsFromOptions(o);
   const auto v = s.verbosity;
