@@ -25,7 +25,6 @@ namespace kestrinapp {
 using auxiliary::both;
 using auxiliary::decimal;
 using auxiliary::kStatusInputError;
-using auxiliary::kStatusParseError;
 using auxiliary::logMessageType;
 using auxiliary::longOnly;
 using auxiliary::OrvaneLog;

@@ -27,7 +27,6 @@ namespace orvane {
 using auxiliary::both;
 using auxiliary::decimal;
 using auxiliary::kStatusInputError;
-using auxiliary::kStatusParseError;
 using auxiliary::logMessageType;
 using auxiliary::longOnly;
 using auxiliary::OrvaneLog;
