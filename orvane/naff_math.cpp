@@ -247,7 +247,11 @@ NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double
     for (std::size_t i = 0; i < count; ++i) out[front + i] = (d[i] - m) * h[front + i];
     return std::pair<Vec, double>(std::move(out), m);
   };
-  auto [x, mean] = centredWindowed(data);
+  // Named variables rather than a structured binding: the lambdas below capture them, which
+  // clang 14 (the fuzz build's compiler) does not allow for bindings.
+  auto centred = centredWindowed(data);
+  Vec x = std::move(centred.first);
+  const double mean = centred.second;
   Vec y;
   if (complex) y = centredWindowed(*cplxData).first;
   const double Nd = static_cast<double>(N);
