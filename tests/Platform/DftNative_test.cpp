@@ -2,6 +2,8 @@
 // overlapping), they give the same bits as the split forms, whose values Dft_test checks.
 #include <gtest/gtest.h>
 
+#include "ReferenceDft.hpp"
+
 #include <cstddef>
 #include <cstring>
 #include <random>
@@ -17,13 +19,7 @@ using platform::DftDirection;
 using platform::DoubleComplex;
 using platform::UniqueDftSetup;
 
-std::vector<double> randomValues(std::size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> dist(-1.0, 1.0);
-  std::vector<double> x(n);
-  for (double& v : x) v = dist(gen);
-  return x;
-}
+using testref::randomSeries;
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -78,8 +74,8 @@ TEST(DftNative, ComplexGivesTheSplitFormsBits) {
     for (const std::ptrdiff_t m : kLengths) {
       UniqueDftSetup setup(platform::createComplexDftSetup(nullptr, m, direction));
       ASSERT_TRUE(setup);
-      const std::vector<double> re = randomValues(static_cast<std::size_t>(m), 1);
-      const std::vector<double> im = randomValues(static_cast<std::size_t>(m), 2);
+      const std::vector<double> re = randomSeries(static_cast<std::size_t>(m), 1);
+      const std::vector<double> im = randomSeries(static_cast<std::size_t>(m), 2);
       std::vector<double> wantRe(re.size()), wantIm(im.size());
       platform::executeDft(*setup, re.data(), im.data(), wantRe.data(), wantIm.data());
       for (const Case& c : kCases) {
@@ -103,7 +99,7 @@ TEST(DftNative, RealForwardGivesThePackedSpectrumHalved) {
     const std::ptrdiff_t h = m / 2;
     UniqueDftSetup setup(platform::createRealDftSetup(nullptr, m, DftDirection::forward));
     ASSERT_TRUE(setup);
-    const std::vector<double> x = randomValues(static_cast<std::size_t>(m), 3);
+    const std::vector<double> x = randomSeries(static_cast<std::size_t>(m), 3);
     std::vector<double> even(static_cast<std::size_t>(h)), odd(static_cast<std::size_t>(h));
     platform::realToSplit(x.data(), {even.data(), odd.data()}, h);
     std::vector<double> packedRe(even.size()), packedIm(odd.size());
@@ -133,8 +129,8 @@ TEST(DftNative, RealInverseGivesTheSplitFormsBits) {
     const std::ptrdiff_t h = m / 2;
     UniqueDftSetup setup(platform::createRealDftSetup(nullptr, m, DftDirection::inverse));
     ASSERT_TRUE(setup);
-    const std::vector<double> packedRe = randomValues(static_cast<std::size_t>(h), 4);
-    const std::vector<double> packedIm = randomValues(static_cast<std::size_t>(h), 5);
+    const std::vector<double> packedRe = randomSeries(static_cast<std::size_t>(h), 4);
+    const std::vector<double> packedIm = randomSeries(static_cast<std::size_t>(h), 5);
     std::vector<double> even(packedRe.size()), odd(packedIm.size());
     platform::executeDft(*setup, packedRe.data(), packedIm.data(), even.data(), odd.data());
     for (const Case& c : kCases) {

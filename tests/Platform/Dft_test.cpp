@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ReferenceDft.hpp"
+
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -19,32 +21,8 @@ using Cplx = std::complex<long double>;
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 
-// Plain O(M^2) DFT in long double; the exponent index is reduced mod M so the
-// twiddles stay exact to long double rounding. sign -1: forward, +1: inverse.
-std::vector<Cplx> plainDft(const std::vector<Cplx>& x, int sign) {
-  const std::size_t m = x.size();
-  std::vector<Cplx> out(m);
-  const long double pi = std::numbers::pi_v<long double>;
-  std::vector<Cplx> twiddle(m);
-  for (std::size_t r = 0; r < m; ++r) {
-    const long double angle = 2 * pi * static_cast<long double>(r) / static_cast<long double>(m);
-    twiddle[r] = Cplx(std::cos(angle), sign * std::sin(angle));
-  }
-  for (std::size_t k = 0; k < m; ++k) {
-    Cplx sum = 0;
-    for (std::size_t j = 0; j < m; ++j) sum += x[j] * twiddle[(j * k) % m];
-    out[k] = sum;
-  }
-  return out;
-}
-
-std::vector<double> randomSeries(std::size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> dist(-1.0, 1.0);
-  std::vector<double> x(n);
-  for (double& v : x) v = dist(gen);
-  return x;
-}
+using testref::plainDft;
+using testref::randomSeries;
 
 double sumAbs(const std::vector<double>& a, const std::vector<double>& b) {
   double s = 0;

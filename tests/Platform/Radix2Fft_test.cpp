@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ReferenceDft.hpp"
+
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -12,17 +14,15 @@ struct Spectrum {
   std::vector<double> re, im;
 };
 
-// Plain O(n^2) DFT with the given exponent sign.
+// The reference transform with the given exponent sign, as split arrays.
 Spectrum naiveDft(const std::vector<double>& re, const std::vector<double>& im, double sign) {
-  const std::size_t n = re.size();
-  Spectrum out{std::vector<double>(n), std::vector<double>(n)};
-  for (std::size_t k = 0; k < n; ++k) {
-    for (std::size_t j = 0; j < n; ++j) {
-      const double a =
-          sign * 2.0 * std::numbers::pi * static_cast<double>((j * k) % n) / static_cast<double>(n);
-      out.re[k] += re[j] * std::cos(a) - im[j] * std::sin(a);
-      out.im[k] += re[j] * std::sin(a) + im[j] * std::cos(a);
-    }
+  std::vector<testref::Cplx> x(re.size());
+  for (std::size_t j = 0; j < re.size(); ++j) x[j] = testref::Cplx(re[j], im[j]);
+  const std::vector<testref::Cplx> X = testref::plainDft(x, sign < 0 ? -1 : 1);
+  Spectrum out{std::vector<double>(X.size()), std::vector<double>(X.size())};
+  for (std::size_t k = 0; k < X.size(); ++k) {
+    out.re[k] = static_cast<double>(X[k].real());
+    out.im[k] = static_cast<double>(X[k].imag());
   }
   return out;
 }

@@ -6,23 +6,17 @@
 #include <vector>
 
 #include "Platform/Precondition.hpp"
+#include "ReferenceDft.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// Plain O(n^2) DFT, X[k] = sum_j x[j] e^(-2 pi i jk/n).
+// The reference transform, in double like the values it is compared with.
 std::vector<std::complex<double>> naiveDft(const std::vector<std::complex<double>>& x) {
-  const std::size_t n = x.size();
-  std::vector<std::complex<double>> out(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    for (std::size_t j = 0; j < n; ++j) {
-      out[k] +=
-          x[j] * std::polar(1.0, -2.0 * kPi * static_cast<double>((j * k) % n) / static_cast<double>(n));
-    }
-  }
-  return out;
+  const std::vector<testref::Cplx> X = testref::plainDft(std::vector<testref::Cplx>(x.begin(), x.end()));
+  return std::vector<std::complex<double>>(X.begin(), X.end());
 }
 
 std::vector<double> sample(std::size_t n) {

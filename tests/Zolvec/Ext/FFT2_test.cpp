@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ReferenceDft.hpp"
+
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -20,31 +22,8 @@ using Cplx = std::complex<long double>;
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 
-// Plain O(M^2) forward DFT in long double.
-std::vector<Cplx> plainDft(const std::vector<Cplx>& x) {
-  const std::size_t m = x.size();
-  const long double pi = std::numbers::pi_v<long double>;
-  std::vector<Cplx> twiddle(m);
-  for (std::size_t r = 0; r < m; ++r) {
-    const long double angle = 2 * pi * static_cast<long double>(r) / static_cast<long double>(m);
-    twiddle[r] = Cplx(std::cos(angle), -std::sin(angle));
-  }
-  std::vector<Cplx> out(m);
-  for (std::size_t k = 0; k < m; ++k) {
-    Cplx sum = 0;
-    for (std::size_t j = 0; j < m; ++j) sum += x[j] * twiddle[(j * k) % m];
-    out[k] = sum;
-  }
-  return out;
-}
-
-std::vector<double> randomSeries(std::size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> dist(-1.0, 1.0);
-  std::vector<double> x(n);
-  for (double& v : x) v = dist(gen);
-  return x;
-}
+using testref::plainDft;
+using testref::randomSeries;
 
 // The series centred in M slots, written out by hand from the padding rule.
 std::vector<Cplx> paddedByHand(const std::vector<double>& re, const std::vector<double>& im, std::size_t m) {
