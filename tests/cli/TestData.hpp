@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace cli {
 
@@ -22,11 +24,11 @@ inline std::string makeTemporaryFolder(const std::string& prefix) {
   return pattern;
 }
 
-// Removes the folder with everything in it; a missing folder is no error. The path is one that
-// makeTemporaryFolder() made, so it holds no quote.
+// Removes the folder with everything in it; a missing folder is no error.
 inline void removeFolder(const std::string& path) {
   if (path.empty()) return;
-  std::system(("rm -rf '" + path + "'").c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
 }
 
 // A cosine of the given frequency (cycles per sample) and amplitude 2 around 3, on abscissae

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/ProcessRunner.hpp"
+#include "cli/TestData.hpp"
 
 namespace {
 
@@ -69,14 +70,10 @@ std::string sines(int n, double amplitude = 1.0) {
 class Hostile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/hostile-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = cli::makeTemporaryFolder("hostile-cli");
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  void TearDown() override { cli::removeFolder(dir_); }
 
   std::string file(const std::string& fileName, const std::string& contents) {
     const std::string path = dir_ + "/" + fileName;

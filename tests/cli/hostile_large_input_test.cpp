@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/ProcessRunner.hpp"
+#include "cli/TestData.hpp"
 
 namespace {
 
@@ -26,9 +27,8 @@ constexpr int kLines = 1000000;
 class LargeInput : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/hostile-large-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = cli::makeTemporaryFolder("hostile-large");
+    ASSERT_FALSE(dir_.empty());
     path_ = dir_;
     path_.append("/large.tsv");
     std::FILE* f = std::fopen(path_.c_str(), "w");
@@ -39,10 +39,7 @@ class LargeInput : public ::testing::Test {
     std::fclose(f);
     bytes_ = static_cast<long>(std::filesystem::file_size(path_));
   }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  static void TearDownTestSuite() { cli::removeFolder(dir_); }
 
   cli::ProcessResult run(const char* program, std::vector<std::string> args) {
     cli::ProcessRequest r;
