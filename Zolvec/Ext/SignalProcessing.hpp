@@ -31,6 +31,8 @@
 // code kEmptyBandErrorCode when no bin of the transform falls inside the band
 // (every filter value is zero, so normalising the filter would give only NaN).
 // The routine does not check fl, fh, dt or rollover for sense: the caller does.
+// The Nyquist term of the spectrum is weighted with the filter's value at the
+// Nyquist frequency as the positive half's normalisation leaves it.
 
 #include <cstdint>
 #include <string>
