@@ -33,6 +33,14 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
                        bool removeMean, bool addMean) {
   const auto n = static_cast<std::ptrdiff_t>(x.size());
   ZV_PRECONDITION(n >= 2);
+  // A limit that is not finite, or an upper limit below the lower one, makes the band width
+  // and the filter exponent meaningless: every filter value, and so every result, would be NaN.
+  if (!std::isfinite(fl) || !std::isfinite(fh) || fh < fl) {
+    return ZolvecError{kAccelerateErrorDomain, kInvalidBandErrorCode,
+                       "The band from " + platform::plainNumberText(fl) + " to " + platform::plainNumberText(fh) +
+                           " is not a band: both limits must be finite and the upper one must not lie below "
+                           "the lower one"};
+  }
 
   // Centring happens below, where the series goes into the padded array.
   double mean = 0.0;

@@ -29,8 +29,9 @@
 // difference at sample i; elements 0 and N repeat the first and last one).
 // Errors: code kDftSetupErrorCode when no DFT setup of length M can be made,
 // code kEmptyBandErrorCode when no bin of the transform falls inside the band
-// (every filter value is zero, so normalising the filter would give only NaN).
-// The routine does not check fl, fh, dt or rollover for sense: the caller does.
+// (every filter value is zero, so normalising the filter would give only NaN),
+// code kInvalidBandErrorCode when fl or fh is not finite or fh lies below fl.
+// The routine does not check dt or rollover for sense: the caller does.
 // The Nyquist term of the spectrum is weighted with the filter's value at the
 // Nyquist frequency as the positive half's normalisation leaves it.
 
@@ -86,6 +87,7 @@ struct ZolvecError {
 inline constexpr const char* kAccelerateErrorDomain = "Accelerate";
 inline constexpr int kDftSetupErrorCode = -2;
 inline constexpr int kEmptyBandErrorCode = -3;
+inline constexpr int kInvalidBandErrorCode = -4;
 
 struct KestrinResult {
   std::vector<double> filteredData;  // N: filtered series (plus the mean when addMean)

@@ -182,6 +182,36 @@ TEST(Envelope, NyquistTermTakesTheFilterValueAtTheNyquistFrequency) {
   }
 }
 
+TEST(Envelope, LimitsThatMakeNoBandAreReported) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* why;
+    double fl, fh;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"upper limit below the lower one", 0.3, 0.1,
+       "The band from 0.3 to 0.1 is not a band: both limits must be finite and the upper one must not lie "
+       "below the lower one"},
+      {"lower limit not a number", nan, 0.1, nullptr},
+      {"upper limit not a number", 0.1, nan, nullptr},
+      {"upper limit infinite", 0.1, inf, nullptr},
+      {"lower limit minus infinity", -inf, 0.1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const zolvec::KestrinOutcome outcome = zolvec::kestrin(ramp(100), 1.0, c.fl, c.fh);
+    const auto* err = std::get_if<zolvec::ZolvecError>(&outcome);
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(err->domain, "Accelerate");
+    EXPECT_EQ(err->code, zolvec::kInvalidBandErrorCode);
+    if (c.description != nullptr) {
+      EXPECT_EQ(err->description, c.description);
+    }
+  }
+}
+
 TEST(Envelope, RefusedSetupIsReportedWithTheLength) {
   platform::setDftRefusalHook([](platform::DftKind kind, std::ptrdiff_t length) {
     return kind == platform::DftKind::realToComplex && length == 128;
