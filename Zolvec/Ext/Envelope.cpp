@@ -37,7 +37,8 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
   // and the filter exponent meaningless: every filter value, and so every result, would be NaN.
   if (!std::isfinite(fl) || !std::isfinite(fh) || fh < fl) {
     return ZolvecError{kAccelerateErrorDomain, kInvalidBandErrorCode,
-                       "The band from " + platform::plainNumberText(fl) + " to " + platform::plainNumberText(fh) +
+                       "The band from " + platform::plainNumberText(fl) + " to " +
+                           platform::plainNumberText(fh) +
                            " is not a band: both limits must be finite and the upper one must not lie below "
                            "the lower one"};
   }

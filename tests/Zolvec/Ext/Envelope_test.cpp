@@ -159,7 +159,8 @@ TEST(Envelope, NyquistTermTakesTheFilterValueAtTheNyquistFrequency) {
     const char* why;
     double fl, fh;
     bool removeMean;
-    double constant;  // expected filtered value at even samples is constant + tone, at odd ones constant - tone
+    // The filtered value expected at even samples is constant + tone, at odd ones constant - tone.
+    double constant;
     double tone;
   };
   const Case cases[] = {
