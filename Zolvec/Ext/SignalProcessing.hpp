@@ -140,9 +140,9 @@ std::vector<double> bandpassTaper(std::int64_t freqcount, const bandpassWindow& 
 // Keeps the DFT bins from ceil(f_low / df) to floor(f_high / df), df = 1 / (dt M),
 // weighted by bandpassTaper over that count, and returns the n filtered samples.
 // The series is first demeaned or detrended (degree 1) as preProcess says; with
-// verbose the trend removal writes one line to standard output. addMean puts the
-// mean of the series back, but only where preProcess took it out: with None the
-// series keeps its own mean wherever the band holds bin 0. A band that is empty,
+// verbose the trend removal writes one line to standard output. addMean adds the
+// mean of the series to the result whatever preProcess did (with None and a band
+// that holds bin 0 the mean is then counted twice). A band that is empty,
 // starts below bin 0 or ends beyond M/2, a dt or frequency that makes those bin
 // numbers undefined, and a trend that cannot be fitted (fewer than two samples,
 // values that are not finite) stop the process, as does a length the DFT layer
@@ -164,9 +164,9 @@ struct BiQuadCoefficients {
 
 // Second-order filter by the bilinear transform. fc is the corner or centre
 // frequency as a fraction of the sampling frequency and must lie in (0, 0.5); q
-// must be above 0 for the kinds that use it, all but the shelves (anything else
-// would give infinite or NaN coefficients, and stops the process). peakGainDB is
-// used by Peak, LowShelf and HighShelf.
+// must be above 0 for the kinds that use it, all but the shelves, and peakGainDB
+// must be finite for the kinds that use it, Peak, LowShelf and HighShelf (anything
+// else would give infinite or NaN coefficients, and stops the process).
 struct BiQuadFilter {
   BiQuadFilterType filterType;
   double q;
