@@ -242,9 +242,10 @@ Matrix<T> transpose(const Matrix<T>& x) {
 
 template <class T>
 std::optional<T> det(const Matrix<T>& x) {
-  // Only a square matrix has a determinant; the empty one has none to report.
+  // Only a square matrix has a determinant. That of the 0 x 0 matrix is the empty
+  // product, 1; it is answered here, since LAPACK must not see an empty matrix.
   ZV_PRECONDITION(x.rows() == x.columns());
-  if (x.rows() == 0) return std::nullopt;
+  if (x.rows() == 0) return T(1);
   const std::int32_t rows = count32(x.rows());
   const std::int32_t columns = count32(x.columns());
   std::vector<T> copy = x.grid();

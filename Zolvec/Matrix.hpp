@@ -7,7 +7,7 @@
 // - Matrices are values; every operation returns a new matrix.
 // - Shape mismatches are precondition stops. A singular matrix has no inverse and
 //   no determinant: inv, div and det return an empty optional then. The inverse of
-//   the 0 x 0 matrix is the 0 x 0 matrix; an empty matrix has no determinant.
+//   the 0 x 0 matrix is the 0 x 0 matrix, and its determinant is 1 (the empty product).
 // - C++ has no postfix prime: the transpose is transpose(m). There is no matrix
 //   power here; pow(m, p) raises every element to p.
 // - Counts handed to BLAS, LAPACK and the elementary functions are 32-bit: larger
@@ -183,7 +183,7 @@ template <class T>
 Matrix<T> sum(const Matrix<T>& x, MatrixAxies axies = MatrixAxies::column);
 template <class T>
 Matrix<T> transpose(const Matrix<T>& x);
-// Determinant of a non-empty square matrix; empty when the factorisation finds it singular.
+// Determinant of a square matrix (1 for 0 x 0); empty when the factorisation finds it singular.
 template <class T>
 std::optional<T> det(const Matrix<T>& x);
 

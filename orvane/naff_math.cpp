@@ -332,10 +332,19 @@ NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double
     const parabolicOptResult first = OneDParabolicOptimization(omega0, step, xLower, xUpper, objective,
                                                                freqCycleLimit, dxLimit, 0.0, true);
     if (std::holds_alternative<Failure>(first)) break;
-    const parabolicOptResult second = OneDParabolicOptimization(
-        std::get<Success>(first).xBest, step, xLower, xUpper, objective, freqCycleLimit, dxLimit, 0.0, true);
-    if (std::holds_alternative<Failure>(second)) break;
-    const double omega = std::get<Success>(second).xBest;
+    const double firstBest = std::get<Success>(first).xBest;
+    const parabolicOptResult second = OneDParabolicOptimization(firstBest, step, xLower, xUpper, objective,
+                                                                freqCycleLimit, dxLimit, 0.0, true);
+    // When the first call already stopped on the top of the objective, flat to rounding, the
+    // second finds no downhill direction, halves its step below epsilon and fails with -1.
+    // That says the first result cannot be bettered, not that the line is lost: keep it.
+    // Any other failure (a bound reached) still ends the analysis.
+    double omega = firstBest;
+    if (const auto* refined = std::get_if<Success>(&second)) {
+      omega = refined->xBest;
+    } else if (std::get<Failure>(second).code != -1) {
+      break;
+    }
 
     // The residual is updated in place: a line rejected below ends the analysis, and the
     // residual is not looked at again.

@@ -105,7 +105,9 @@ struct NAFFResult {
 // [lowerFreqLimit, upperFreqLimit] (cycles per unit; the lower limit counts only
 // when below the upper one), when a refinement fails or yields an unusable
 // line, or, with fracRMSChangeLimit > 0, when the residual RMS changes by less
-// than that fraction of the first RMS. freqCycleLimit caps the refinement
+// than that fraction of the first RMS. Each line is refined twice; a second
+// refinement that finds no downhill direction (code -1) keeps the first's
+// frequency instead of ending the analysis. freqCycleLimit caps the refinement
 // cycles; fracFreqAccuracyLimit is the refinement width as a fraction of pi/dt.
 // weights, when given, is a forward setup (complex, or real-to-complex for a
 // real series) for nextDFTn(data.size()) points. When none is given and none

@@ -33,6 +33,15 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
                        bool removeMean, bool addMean) {
   const auto n = static_cast<std::ptrdiff_t>(x.size());
   ZV_PRECONDITION(n >= 2);
+  // A limit that is not finite, or an upper limit below the lower one, makes the band width
+  // and the filter exponent meaningless: every filter value, and so every result, would be NaN.
+  if (!std::isfinite(fl) || !std::isfinite(fh) || fh < fl) {
+    return ZolvecError{kAccelerateErrorDomain, kInvalidBandErrorCode,
+                       "The band from " + platform::plainNumberText(fl) + " to " +
+                           platform::plainNumberText(fh) +
+                           " is not a band: both limits must be finite and the upper one must not lie below "
+                           "the lower one"};
+  }
 
   // Centring happens below, where the series goes into the padded array.
   double mean = 0.0;
@@ -77,6 +86,8 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
   }
 
   // Each half is normalised on its own; bin h belongs to both and is divided twice.
+  // The filtering takes its Nyquist weight between the two divisions: the value of the
+  // filter at pi/dt on the same scale as bins 0 .. h - 1, whatever the other half's peak.
   double max1 = 0.0;
   platform::maxv(tanerFilter.data(), 1, &max1, h + 1);
   if (max1 == 0.0) {
@@ -87,6 +98,7 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
                            platform::plainNumberText(fh) + " for the transform length " + std::to_string(m)};
   }
   platform::vsdiv(tanerFilter.data(), 1, &max1, tanerFilter.data(), 1, h + 1);
+  const double nyquistWeight = tanerFilter[h];
   double max2 = 0.0;
   platform::maxv(tanerFilter.data() + h, 1, &max2, m - h);
   // When the band holds bin 0 alone the negative half is zero throughout; it stays
@@ -123,9 +135,11 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
   platform::executeRealForwardDft(*forward, series.data(), spectrum.data());
 
   // Each bin is weighted as in the packed form (2 X[k], with X[0] and X[M/2] sharing slot 0):
-  // doubled, multiplied by the filter and halved. X[M/2] thus takes the weight of bin 0.
+  // doubled, multiplied by the filter and halved. X[M/2] takes the filter's own value at the
+  // Nyquist frequency, not that of bin 0 with which it shares the packed slot: a low-pass
+  // must not pass a tone of +1, -1, +1, ...
   auto weighted = [](double packed, double weight) { return (packed * weight) / 2.0; };
-  const double nyquist = weighted(2.0 * spectrum[h].real, tanerFilter[0]);
+  const double nyquist = weighted(2.0 * spectrum[h].real, nyquistWeight);
   spectrum[0] = {weighted(2.0 * spectrum[0].real, tanerFilter[0]), 0.0};
   for (std::ptrdiff_t k = 1; k < h; ++k) {
     spectrum[k] = {weighted(2.0 * spectrum[k].real, tanerFilter[k]),

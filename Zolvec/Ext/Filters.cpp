@@ -119,11 +119,9 @@ std::vector<double> bandpass(const std::vector<double>& real_in, double dt, doub
   platform::vsmul(odd.data(), 1, &scale, odd.data(), 1, h);
   std::vector<double> filtered(static_cast<std::size_t>(m));
   platform::splitToReal({even.data(), odd.data()}, filtered.data(), h);
-  // The mean goes back only where it was taken out: without pre-processing the
-  // series never lost it, and adding it would count it twice wherever bin 0 is kept.
-  if (addMean && preProcess != bandpassPreprocess::None) {
-    platform::vsadd(filtered.data(), 1, &mean, filtered.data(), 1, m);
-  }
+  // The mean goes back whatever the pre-processing: a band that excludes 0 Hz has taken it
+  // out in any case, and that is the band this filter is mostly asked for.
+  if (addMean) platform::vsadd(filtered.data(), 1, &mean, filtered.data(), 1, m);
   return std::vector<double>(filtered.begin() + left, filtered.begin() + left + n);
 }
 
@@ -142,6 +140,10 @@ BiQuadCoefficients BiQuadFilter::calcBiQuad() const {
   // ranges the coefficients are not numbers. The shelves do not use q at all.
   const bool usesQ = filterType != BiQuadFilterType::LowShelf && filterType != BiQuadFilterType::HighShelf;
   ZV_PRECONDITION(!usesQ || q > 0.0);
+  // A gain that is not finite makes V infinite or NaN, and so every coefficient of the
+  // kinds that use it. The others do not read it.
+  const bool usesGain = filterType == BiQuadFilterType::Peak || !usesQ;
+  ZV_PRECONDITION(!usesGain || std::isfinite(peakGainDB));
   ZV_PRECONDITION(fc > 0.0 && fc < 0.5);
   const double k = std::tan(3.141592653589793 * fc);
   const double v = std::pow(10.0, std::fabs(peakGainDB) / 20.0);

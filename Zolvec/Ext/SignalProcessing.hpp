@@ -29,8 +29,11 @@
 // difference at sample i; elements 0 and N repeat the first and last one).
 // Errors: code kDftSetupErrorCode when no DFT setup of length M can be made,
 // code kEmptyBandErrorCode when no bin of the transform falls inside the band
-// (every filter value is zero, so normalising the filter would give only NaN).
-// The routine does not check fl, fh, dt or rollover for sense: the caller does.
+// (every filter value is zero, so normalising the filter would give only NaN),
+// code kInvalidBandErrorCode when fl or fh is not finite or fh lies below fl.
+// The routine does not check dt or rollover for sense: the caller does.
+// The Nyquist term of the spectrum is weighted with the filter's value at the
+// Nyquist frequency as the positive half's normalisation leaves it.
 
 #include <cstdint>
 #include <string>
@@ -84,6 +87,7 @@ struct ZolvecError {
 inline constexpr const char* kAccelerateErrorDomain = "Accelerate";
 inline constexpr int kDftSetupErrorCode = -2;
 inline constexpr int kEmptyBandErrorCode = -3;
+inline constexpr int kInvalidBandErrorCode = -4;
 
 struct KestrinResult {
   std::vector<double> filteredData;  // N: filtered series (plus the mean when addMean)
@@ -136,9 +140,9 @@ std::vector<double> bandpassTaper(std::int64_t freqcount, const bandpassWindow& 
 // Keeps the DFT bins from ceil(f_low / df) to floor(f_high / df), df = 1 / (dt M),
 // weighted by bandpassTaper over that count, and returns the n filtered samples.
 // The series is first demeaned or detrended (degree 1) as preProcess says; with
-// verbose the trend removal writes one line to standard output. addMean puts the
-// mean of the series back, but only where preProcess took it out: with None the
-// series keeps its own mean wherever the band holds bin 0. A band that is empty,
+// verbose the trend removal writes one line to standard output. addMean adds the
+// mean of the series to the result whatever preProcess did (with None and a band
+// that holds bin 0 the mean is then counted twice). A band that is empty,
 // starts below bin 0 or ends beyond M/2, a dt or frequency that makes those bin
 // numbers undefined, and a trend that cannot be fitted (fewer than two samples,
 // values that are not finite) stop the process, as does a length the DFT layer
@@ -160,9 +164,9 @@ struct BiQuadCoefficients {
 
 // Second-order filter by the bilinear transform. fc is the corner or centre
 // frequency as a fraction of the sampling frequency and must lie in (0, 0.5); q
-// must be above 0 for the kinds that use it, all but the shelves (anything else
-// would give infinite or NaN coefficients, and stops the process). peakGainDB is
-// used by Peak, LowShelf and HighShelf.
+// must be above 0 for the kinds that use it, all but the shelves, and peakGainDB
+// must be finite for the kinds that use it, Peak, LowShelf and HighShelf (anything
+// else would give infinite or NaN coefficients, and stops the process).
 struct BiQuadFilter {
   BiQuadFilterType filterType;
   double q;

@@ -272,7 +272,7 @@ TYPED_TEST(MatrixOps, Determinant) {
       {Matrix<T>({{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}), -1.0, "single swap"},
       {Matrix<T>({{7}}), 7.0, "1 x 1"},
       {Matrix<T>({{1, 2}, {2, 4}}), std::nullopt, "exactly singular"},
-      {Matrix<T>(0, 0, T(0)), std::nullopt, "empty: must not reach LAPACK"},
+      {Matrix<T>(0, 0, T(0)), 1.0, "empty: the empty product, without reaching LAPACK"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.why);

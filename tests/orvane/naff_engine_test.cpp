@@ -388,3 +388,34 @@ TEST(PerformNAFF, StopsBeforeALineThatWouldCorruptTheResidual) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PerformNAFF, SecondRefinementWithoutADownhillDirectionKeepsTheFirstResult) {
+  // Two lines at 2.5 and 1.3 rad per sample, dt = 0.1. The first refinement of
+  // the stronger line stops on the top of the objective, flat to rounding; the
+  // second finds no downhill point and fails with -1. The first result stands and
+  // the analysis goes on to the weaker line.
+  std::vector<double> twoLines(300);
+  for (std::size_t i = 0; i < twoLines.size(); ++i) {
+    const double k = static_cast<double>(i);
+    twoLines[i] = std::cos(2.5 * k + 0.3) + 0.5 * std::cos(1.3 * k - 1.0);
+  }
+  Settings s;
+  s.maxFrequencies = 2;
+  s.fracRMSChangeLimit = 0.0;
+  s.upperFreqLimit = 5.0;
+  const double dt = 0.1;
+  expectLines(analyseReal(twoLines, dt, 0.0, s),
+              {{2.5 / (2.0 * kPi * dt), 1.0, 0.3}, {1.3 / (2.0 * kPi * dt), 0.5, -1.0}}, 1e-6, 1e-5, 1e-5);
+
+  // A line just below the Nyquist frequency: the second refinement starts so
+  // close to pi/dt that its first trial leaves the bounds (-2). That failure
+  // still ends the analysis before the line.
+  std::vector<double> nearNyquist(1024);
+  for (std::size_t i = 0; i < nearNyquist.size(); ++i)
+    nearNyquist[i] = std::cos(2.0 * kPi * 0.4992 * static_cast<double>(i) + 0.3);
+  expectConstantOnly(analyseReal(nearNyquist, 1.0, 0.0, Settings{}), meanOf(nearNyquist));
+}
+
+}  // namespace

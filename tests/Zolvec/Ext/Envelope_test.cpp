@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <variant>
 #include <vector>
@@ -149,6 +150,67 @@ TEST(Envelope, BandHoldingOnlyBinZeroKeepsTheOtherHalfFinite) {
   EXPECT_DOUBLE_EQ(r.tanerFilter[0], 1.0);
   for (std::size_t i = 1; i < r.tanerFilter.size(); ++i) EXPECT_EQ(r.tanerFilter[i], 0.0) << "bin " << i;
   for (double v : r.filteredData) EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(Envelope, NyquistTermTakesTheFilterValueAtTheNyquistFrequency) {
+  // 64 samples (no padding) of +1, -1, ... on top of a constant: all the varying
+  // power sits in the Nyquist term, which shares a packed slot with bin 0.
+  struct Case {
+    const char* why;
+    double fl, fh;
+    bool removeMean;
+    // The filtered value expected at even samples is constant + tone, at odd ones constant - tone.
+    double constant;
+    double tone;
+  };
+  const Case cases[] = {
+      // The filter is e^-1 at 0 Hz and nothing at the Nyquist frequency.
+      {"a low-pass removes the tone", 0.0, 0.1, true, 0.0, 0.0},
+      {"a band of bin 0 alone keeps only the constant", 0.0, 0.0001, false, 3.0, 0.0},
+      // Centred on the Nyquist frequency: weight 1 there, nothing at 0 Hz.
+      {"a band around the Nyquist frequency passes the tone whole", 0.45, 0.55, false, 0.0, 1.0},
+  };
+  std::vector<double> x(64);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = 3.0 + ((i % 2 == 0) ? 1.0 : -1.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const zolvec::KestrinResult r = resultOf(zolvec::kestrin(x, 1.0, c.fl, c.fh, 1e10, c.removeMean, false));
+    ASSERT_EQ(r.filteredData.size(), x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const double want = c.constant + ((i % 2 == 0) ? c.tone : -c.tone);
+      EXPECT_NEAR(r.filteredData[i], want, 1e-12) << "sample " << i;
+    }
+  }
+}
+
+TEST(Envelope, LimitsThatMakeNoBandAreReported) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* why;
+    double fl, fh;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"upper limit below the lower one", 0.3, 0.1,
+       "The band from 0.3 to 0.1 is not a band: both limits must be finite and the upper one must not lie "
+       "below the lower one"},
+      {"lower limit not a number", nan, 0.1, nullptr},
+      {"upper limit not a number", 0.1, nan, nullptr},
+      {"upper limit infinite", 0.1, inf, nullptr},
+      {"lower limit minus infinity", -inf, 0.1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const zolvec::KestrinOutcome outcome = zolvec::kestrin(ramp(100), 1.0, c.fl, c.fh);
+    const auto* err = std::get_if<zolvec::ZolvecError>(&outcome);
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(err->domain, "Accelerate");
+    EXPECT_EQ(err->code, zolvec::kInvalidBandErrorCode);
+    if (c.description != nullptr) {
+      EXPECT_EQ(err->description, c.description);
+    }
+  }
 }
 
 TEST(Envelope, RefusedSetupIsReportedWithTheLength) {

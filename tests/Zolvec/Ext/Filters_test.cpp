@@ -20,6 +20,7 @@ using zolvec::BiQuadFilterType;
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 void expectNear(const std::vector<double>& got, const std::vector<double>& want, double tolerance) {
   ASSERT_EQ(got.size(), want.size());
@@ -117,11 +118,28 @@ TEST(Bandpass, KeepsOnlyTheBinsOfTheBand) {
       shifted, 1e-13);
 }
 
-TEST(Bandpass, AddMeanWithoutPreprocessingDoesNotCountTheMeanTwice) {
-  const std::vector<double> x(20, 5.0);
-  expectNear(
-      zolvec::bandpass(x, 1.0, 0.0, 0.5, bandpassWindow::Boxcar{}, bandpassPreprocess::None, true, false), x,
-      1e-13);
+TEST(Bandpass, AddMeanWithoutPreprocessingAddsTheMean) {
+  // 5 + cos(2 pi 2i / 8): the mean 5 is in bin 0, the cosine in bin 2.
+  std::vector<double> x(8);
+  for (std::size_t i = 0; i < x.size(); ++i)
+    x[i] = 5.0 + std::cos(2.0 * kPi * 2.0 * static_cast<double>(i) / 8.0);
+  struct Case {
+    const char* why;
+    double fLow, fHigh;
+    std::vector<double> want;
+  };
+  const Case cases[] = {
+      // The usual use: the band leaves out 0 Hz, and the mean comes back on top of the band.
+      {"band without bin 0", 0.2, 0.5, {6.0, 5.0, 4.0, 5.0, 6.0, 5.0, 4.0, 5.0}},
+      // Bin 0 kept as well: the series' own mean and the added one.
+      {"band with bin 0", 0.0, 0.5, {11.0, 10.0, 9.0, 10.0, 11.0, 10.0, 9.0, 10.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    expectNear(zolvec::bandpass(x, 1.0, c.fLow, c.fHigh, bandpassWindow::Boxcar{}, bandpassPreprocess::None,
+                                true, false),
+               c.want, 1e-13);
+  }
 }
 
 TEST(Bandpass, VerboseTrendLine) {
@@ -241,6 +259,16 @@ TEST(BiQuad, ImpossibleParametersStop) {
   for (double fc : {0.0, 0.5, 0.7, -0.1, kNaN}) {
     EXPECT_THROW(BiQuadFilter(BiQuadFilterType::Peak, 1.0, fc, 3.0), platform::PreconditionFailure) << fc;
   }
+  for (BiQuadFilterType type :
+       {BiQuadFilterType::Peak, BiQuadFilterType::LowShelf, BiQuadFilterType::HighShelf}) {
+    for (double gain : {kNaN, kInf, -kInf}) {
+      EXPECT_THROW(BiQuadFilter(type, 1.0, 0.1, gain), platform::PreconditionFailure)
+          << static_cast<int>(type) << " gain " << gain;
+    }
+  }
+  // The kinds without a gain do not read it.
+  EXPECT_EQ(BiQuadFilter(BiQuadFilterType::LowPass, 0.7, 0.1, kNaN).calcBiQuad(),
+            BiQuadFilter(BiQuadFilterType::LowPass, 0.7, 0.1, 0.0).calcBiQuad());
 }
 
 TEST(BiQuad, ShelvesDoNotDependOnQ) {
