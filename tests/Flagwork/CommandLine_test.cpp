@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -363,6 +364,13 @@ TEST(CommandLineParse, EmptyArgumentListStopsParseAndStandardUsage) {
   // The custom forms do not read the arguments.
   cli.printCustomUsage("Custom", out);
   EXPECT_EQ(out.all(), "Custom\n");
+}
+
+// Without a test handler the stop says which check failed, and where.
+TEST(CommandLineParseDeathTest, EmptyArgumentListStopsWithTheCheckNamed) {
+  EXPECT_EXIT(
+      (void)CommandLine(Strings{}).parse(), testing::KilledBySignal(SIGABRT),
+      "^Precondition failed: !arguments_\\.empty\\(\\): file Flagwork/CommandLine\\.cpp, line [0-9]+\n$");
 }
 
 TEST(CommandLineUsage, DefaultLayoutWidthAndFill) {
