@@ -205,6 +205,9 @@ std::optional<CommandLine::ParseError> CommandLine::parse(bool strict) {
   ZV_PRECONDITION(!arguments_.empty());
   std::vector<std::string> stray = arguments_;
   stray[0].clear();
+  // Arguments that an option took as its values. They are never read as flags again: a value
+  // such as -1e3, -inf or -0x1p-3 holds letters that are flags of the drivers (-e, -i, -x).
+  std::vector<bool> isValue(arguments_.size(), false);
 
   // Empties the stray entries of a flag argument and the values its option consumed. With an
   // attached value one fewer following argument is consumed; the flag argument itself always is,
@@ -214,11 +217,15 @@ std::optional<CommandLine::ParseError> CommandLine::parse(bool strict) {
     size_t last = index + static_cast<size_t>(std::max<int64_t>(claimed, 0));
     last = std::min(last, stray.size() - 1);
     for (size_t i = index; i <= last; ++i) stray[i].clear();
+    for (size_t i = index + 1; i <= last; ++i) isValue[i] = true;
   };
 
   for (size_t index = 0; index < arguments_.size(); ++index) {
     const std::string& argument = arguments_[index];
+    // A stopper ends the scan even where an option counted it among its consumed positions
+    // (-s -- x): everything after it stays as given.
     if (argument == kStopper) break;
+    if (isValue[index]) continue;
     if (!startsWith(argument, kShortPrefix)) continue;
 
     const bool isLong = startsWith(argument, kLongPrefix);

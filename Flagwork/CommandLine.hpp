@@ -7,8 +7,10 @@
 // option as a whole is read as a group of one-character flags (-Cv, -vv); only the group's last
 // character receives values. "--" alone ends the scan; "-" alone is an ordinary argument. Values
 // are collected up to the next argument that begins with "-" and is neither an integer nor a
-// number text, so negative numbers can be values. Arguments no option consumed end up in
-// unparsedArguments(), in order; the program name and empty arguments never do.
+// number text, so negative numbers can be values. An argument that an option took as a value is
+// never read as a flag afterwards (-l -1e3 does not reach a flag e, nor strict mode's check).
+// Arguments no option consumed end up in unparsedArguments(), in order; the program name and
+// empty arguments never do.
 //
 // Typical use (one CommandLine per process; its constructor sets the process locale from the
 // environment, so every number conversion elsewhere must be locale-free):

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -76,17 +77,8 @@ TEST(CommandLineParse, DriverOptionTable) {
       {{"-complex"}, false, {}, {}, {}, {}, 0, true, {}, ""},
       // A negative number is a value.
       {{"-l", "-0.5", "data.txt"}, false, {}, {}, -0.5, {}, 0, false, {"data.txt"}, ""},
-      // ... but the scan visits it again, and strict mode refuses it as an argument.
-      {{"-l", "-0.5", "data.txt"},
-       true,
-       Kind::invalidArgument,
-       {},
-       -0.5,
-       {},
-       0,
-       false,
-       {},
-       "Invalid argument: -0.5"},
+      // A consumed value is no stray argument, so strict mode accepts it too.
+      {{"-l", "-0.5", "data.txt"}, true, {}, {}, -0.5, {}, 0, false, {"data.txt"}, ""},
       {{"-a", "x"},
        false,
        Kind::invalidValueForOption,
@@ -185,6 +177,117 @@ TEST(CommandLineParse, DriverOptionTable) {
   }
 }
 
+// Options named by letters that number texts hold: e (exponents), i and n (inf, nan), x and p
+// (hexadecimal), as the drivers have them.
+struct LetterFlags {
+  std::shared_ptr<DoubleOption> l =
+      std::make_shared<DoubleOption>(ShortFlag{"l"}, LongFlag{"lowerFreqLimit"}, "L");
+  std::shared_ptr<DoubleOption> e =
+      std::make_shared<DoubleOption>(ShortFlag{"e"}, LongFlag{"filterAbscissaUpper"}, "E");
+  std::shared_ptr<IntOption> n = std::make_shared<IntOption>(ShortFlag{"n"}, LongFlag{"decimate"}, "N");
+  std::shared_ptr<BoolOption> x = std::make_shared<BoolOption>(ShortFlag{"x"}, LongFlag{"ratios"}, "X");
+  std::shared_ptr<IntOption> a = std::make_shared<IntOption>(ShortFlag{"a"}, "A");
+  std::shared_ptr<CounterOption> v = std::make_shared<CounterOption>(ShortFlag{"v"}, "V");
+  std::shared_ptr<DoubleOption> fAL = std::make_shared<DoubleOption>(ShortFlag{"fAL"}, "F");
+  std::shared_ptr<MultiStringOption> m = std::make_shared<MultiStringOption>(ShortFlag{"m"}, "M");
+  // Named like the value -1e3 without its prefix: only a consumed value must not reach it.
+  std::shared_ptr<BoolOption> oneE3 = std::make_shared<BoolOption>(LongFlag{"1e3"}, "1E3");
+
+  CommandLine commandLine(const Strings& arguments) {
+    Strings all{"prog"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    CommandLine cli(all);
+    cli.addOptions(l, e, n, x, a, v, fAL, m, oneE3);
+    return cli;
+  }
+};
+
+TEST(CommandLineParse, ConsumedValuesNeverReachAnotherOption) {
+  struct Case {
+    Strings arguments;
+    bool strict;
+    std::optional<double> l;
+    std::optional<double> fAL;
+    Strings unparsed;
+  };
+  const double inf = 1.0 / 0.0;
+  const Case kCases[] = {
+      // Exponents hold e, the hexadecimal form x and p, "inf" and "nan" hold i and n.
+      {{"-l", "-1e308", "data.txt"}, false, -1e308, {}, {"data.txt"}},
+      {{"-l", "-1e-3", "data.txt"}, false, -1e-3, {}, {"data.txt"}},
+      {{"-l", "-inf", "data.txt"}, false, -inf, {}, {"data.txt"}},
+      {{"-l", "-0x1p-3", "data.txt"}, false, -0.125, {}, {"data.txt"}},
+      {{"--lowerFreqLimit", "-1E3", "data.txt"}, false, -1000.0, {}, {"data.txt"}},
+      // A multi-character short flag, matched as a whole.
+      {{"-fAL", "-inf", "data.txt"}, false, {}, -inf, {"data.txt"}},
+      // The whole value equals a long flag: still a value only.
+      {{"-l", "-1e3"}, false, -1000.0, {}, {}},
+      // A consumed value is no stray argument in strict mode either.
+      {{"-l", "-1e3", "-fAL", "-0x1p-3", "data.txt"}, true, -1000.0, -0.125, {"data.txt"}},
+      // A value attached with "=" was never a separate argument.
+      {{"-l=-1e3", "data.txt"}, true, -1000.0, {}, {"data.txt"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments) + (c.strict ? " strict" : ""));
+    LetterFlags f;
+    CommandLine cli = f.commandLine(c.arguments);
+    std::optional<CommandLine::ParseError> error = cli.parse(c.strict);
+    ASSERT_FALSE(error) << error->description();
+    EXPECT_EQ(cli.unparsedArguments(), c.unparsed);
+    EXPECT_EQ(f.l->value(), c.l);
+    EXPECT_EQ(f.fAL->value(), c.fAL);
+    EXPECT_FALSE(f.e->wasSet());
+    EXPECT_FALSE(f.n->wasSet());
+    EXPECT_FALSE(f.x->wasSet());
+    EXPECT_FALSE(f.oneE3->wasSet());
+  }
+}
+
+TEST(CommandLineParse, OnlyConsumedPositionsArePassedOver) {
+  // Every value of a multi-text option is consumed.
+  {
+    LetterFlags f;
+    CommandLine cli = f.commandLine({"-m", "-1e3", "-nan", "-0x1p1", "-v"});
+    ASSERT_FALSE(cli.parse(true));
+    EXPECT_EQ(f.m->value(), (Strings{"-1e3", "-nan", "-0x1p1"}));
+    EXPECT_EQ(f.v->value(), 1);
+    EXPECT_FALSE(f.e->wasSet() || f.n->wasSet() || f.x->wasSet());
+  }
+  // A number after an option that claims no values was not consumed: it is read as a group
+  // as before (here x of -0x1p1 sets the switch; strict mode counts it as matched).
+  {
+    LetterFlags f;
+    CommandLine cli = f.commandLine({"-v", "-0x1p1", "data.txt"});
+    ASSERT_FALSE(cli.parse(true));
+    EXPECT_EQ(f.v->value(), 1);
+    EXPECT_TRUE(f.x->wasSet());
+    EXPECT_EQ(cli.unparsedArguments(), (Strings{"data.txt"}));
+  }
+  // Only the first value counts as consumed by a one-value option; the next one is scanned and
+  // names no option here, so it stays unparsed (and is refused in strict mode).
+  {
+    LetterFlags f;
+    CommandLine cli = f.commandLine({"-a", "-2", "-3", "data.txt"});
+    ASSERT_FALSE(cli.parse());
+    EXPECT_EQ(f.a->value(), -2);
+    EXPECT_EQ(cli.unparsedArguments(), (Strings{"-3", "data.txt"}));
+    LetterFlags g;
+    auto error = g.commandLine({"-a", "-2", "-3", "data.txt"}).parse(true);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->description(), "Invalid argument: -3");
+  }
+  // The stopper still ends the scan where an option counted it among its positions.
+  {
+    LetterFlags f;
+    CommandLine cli = f.commandLine({"-m", "--", "-x", "-v"});
+    ASSERT_FALSE(cli.parse());
+    EXPECT_EQ(f.m->value(), (Strings{"-x", "-v"}));
+    EXPECT_FALSE(f.x->wasSet());
+    EXPECT_EQ(f.v->value(), 0);
+    EXPECT_EQ(cli.unparsedArguments(), (Strings{"-v"}));
+  }
+}
+
 TEST(CommandLineParse, InvalidValueCarriesTheOptionAndExactlyTheOfferedTexts) {
   Drivers d;
   CommandLine cli = d.commandLine({"-a", "x", "y", "--", "-v"});
@@ -261,6 +364,13 @@ TEST(CommandLineParse, EmptyArgumentListStopsParseAndStandardUsage) {
   // The custom forms do not read the arguments.
   cli.printCustomUsage("Custom", out);
   EXPECT_EQ(out.all(), "Custom\n");
+}
+
+// Without a test handler the stop says which check failed, and where.
+TEST(CommandLineParseDeathTest, EmptyArgumentListStopsWithTheCheckNamed) {
+  EXPECT_EXIT(
+      (void)CommandLine(Strings{}).parse(), testing::KilledBySignal(SIGABRT),
+      "^Precondition failed: !arguments_\\.empty\\(\\): file Flagwork/CommandLine\\.cpp, line [0-9]+\n$");
 }
 
 TEST(CommandLineUsage, DefaultLayoutWidthAndFill) {

@@ -367,7 +367,7 @@ TEST_F(Hostile, KestrinOptionValuesEndInOrder) {
       {{"-l2", "0.01", "-u2", "0.2"}, 0, nullptr},
       {{"-u2", "0.2"}, 0, nullptr},
       {{"-r", "nan"}, 255, "rollOver nan cannot be used"},
-      {{"-r", "-1e308"}, 64, nullptr},  // read as the group -1e308 too, whose e wants a value
+      {{"-r", "-1e308"}, 255, "rollOver -1e+308 cannot be used"},  // the value is -r's alone
       {{"-r=-1e9"}, 255, "rollOver -1000000000.0 cannot be used"},
       {{"-r", "0"}, 0, nullptr},
       {{"-d", "60"}, 0, nullptr},
