@@ -313,6 +313,10 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
     OrvaneLog(*read.error, logMessageType::error, v);
     return kStatusInputError;
   }
+  if (auto bad = auxiliary::abscissaValuesErrorMessage(read.time, orvane::fileURLText(fileNames[0]))) {
+    OrvaneLog(*bad, logMessageType::error, v);
+    return kStatusInputError;
+  }
   const double deltaT = read.deltaT;
   if (auto bad = deltaTErrorMessage(deltaT)) {
     OrvaneLog(*bad, logMessageType::error, v);
@@ -327,7 +331,7 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
             logMessageType::info, v);
   if (w.empty()) {
     out(kTooFewPointsLine);
-    return 0;
+    return kStatusInputError;
   }
   const auto from = static_cast<std::ptrdiff_t>(w.lowerIndex);
   const auto to = static_cast<std::ptrdiff_t>(w.upperIndex) + 1;
@@ -351,7 +355,7 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
     if (!fit) {
       if (data.size() < 2) {
         out(kTooFewPointsLine);
-        return 0;
+        return kStatusInputError;
       }
       const std::string why = zolvec::canFitPolynomial(points, order) ? " has no finite solution"
                                                                       : " needs at least order + 1 points";
@@ -367,7 +371,7 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
   }
   if (data.size() < 2) {
     out(kTooFewPointsLine);
-    return 0;
+    return kStatusInputError;
   }
   if (auto bad = seriesValuesErrorMessage(data)) {
     OrvaneLog(*bad, logMessageType::error, v);
@@ -379,7 +383,7 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
       zolvec::kestrin(data, deltaT, s.lowerFreqLimit, s.upperFreqLimit, s.rollover, true, false);
   if (const auto* err = std::get_if<zolvec::ZolvecError>(&outcome)) {
     out(kRoutineFailedPrefix + errorText(*err) + "\n");
-    return 0;
+    return kStatusInputError;
   }
   if (s.lowerFreqLimit2 && s.upperFreqLimit2) {
     OrvaneLog("performing second filter on output of first.", logMessageType::info, v);
@@ -392,7 +396,7 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
         zolvec::kestrin(envelope, deltaT, *s.lowerFreqLimit2, *s.upperFreqLimit2, s.rollover, true, false);
     if (const auto* err = std::get_if<zolvec::ZolvecError>(&outcome)) {
       out(kRoutineFailedPrefix + errorText(*err) + "\n");
-      return 0;
+      return kStatusInputError;
     }
   }
   const auto& r = std::get<zolvec::KestrinResult>(outcome);

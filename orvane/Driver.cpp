@@ -492,6 +492,10 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
     OrvaneLog(*read.error, logMessageType::error, v);
     return kStatusInputError;
   }
+  if (auto bad = auxiliary::abscissaValuesErrorMessage(read.time, fileURLText(fileNames[0]))) {
+    OrvaneLog(*bad, logMessageType::error, v);
+    return kStatusInputError;
+  }
   const double deltaT = read.deltaT;
   if (auto bad = auxiliary::deltaTErrorMessage(deltaT)) {
     OrvaneLog(*bad, logMessageType::error, v);
