@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "Auxiliary/CheckedOutput.hpp"
 #include "Auxiliary/DriverSupport.hpp"
 #include "Auxiliary/Log.hpp"
 #include "Auxiliary/UsageColoring.hpp"
@@ -411,8 +412,10 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
 
 int runKestrin(int argc, const char* const* argv) {
   std::vector<std::string> arguments(argv, argv + argc);
-  return runKestrin(arguments,
-                    [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
+  const int status =
+      runKestrin(arguments, [](std::string_view text) { auxiliary::writeOutput(stdout, text); });
+  auxiliary::finishOutput(stdout);
+  return status;
 }
 
 }  // namespace kestrinapp

@@ -157,7 +157,8 @@ std::string errorText(const zolvec::ZolvecError& error);
 // Runs kestrin on the arguments (program name first); answers the exit status.
 int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& out);
 
-// As above, writing results to standard output.
+// As above, writing results to standard output; throws auxiliary::OutputWriteError as soon as
+// they cannot be written.
 int runKestrin(int argc, const char* const* argv);
 
 }  // namespace kestrinapp

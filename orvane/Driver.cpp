@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "Auxiliary/CheckedOutput.hpp"
 #include "Auxiliary/DriverSupport.hpp"
 #include "Auxiliary/Log.hpp"
 #include "Auxiliary/UsageColoring.hpp"
@@ -574,10 +575,14 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
 
 int runOrvane(int argc, const char* const* argv) {
   std::vector<std::string> arguments(argv, argv + argc);
-  return runOrvane(arguments, [](std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+  // Each chunk's block reaches the reader before the next chunk is analysed, and a block that
+  // cannot be written ends the run there instead of after every chunk.
+  const int status = runOrvane(arguments, [](std::string_view text) {
+    auxiliary::writeOutput(stdout, text);
+    auxiliary::finishOutput(stdout);
   });
+  auxiliary::finishOutput(stdout);
+  return status;
 }
 
 }  // namespace orvane

@@ -1,5 +1,6 @@
 #include "kestrin/Driver.hpp"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Auxiliary/CheckedOutput.hpp"
 #include "Auxiliary/Log.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/Dft.hpp"
@@ -576,6 +578,26 @@ TEST_F(KestrinRun, RoutineErrorsEndWithoutATable) {
   EXPECT_EQ(refused.out,
             "could not do analysis, Taner threw error: Error Domain=Accelerate Code=-2 \"Cannot create "
             "vDSP_DFT_SetupD for length 128\"\n");
+}
+
+// A write that fails passes through the run unchanged, for main to report: nothing after it is
+// written or computed.
+TEST_F(KestrinRun, AFailedWriteEndsTheRunAtOnce) {
+  const std::string data = file(sines(100, 0.1));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"kestrin", data},
+                                               {"kestrin", "--version"},
+                                               {"kestrin", "-s", "50", "-e", "50.5", data}}) {
+    SCOPED_TRACE(args.back());
+    auxiliary::ScopedLogSink quiet([](std::string_view) {});
+    int writes = 0;
+    EXPECT_THROW(kestrinapp::runKestrin(args,
+                                        [&](std::string_view) {
+                                          ++writes;
+                                          throw auxiliary::OutputWriteError(ENOSPC);
+                                        }),
+                 auxiliary::OutputWriteError);
+    EXPECT_EQ(writes, 1);
+  }
 }
 
 TEST_F(KestrinRun, VersionFromTheInformationList) {
