@@ -114,6 +114,18 @@ std::string nonFiniteValueMessage(std::string_view part, double value, std::size
          " of the abscissa window) is not a finite number; the analysis needs finite values. Aborting";
 }
 
+std::optional<std::string> abscissaValuesErrorMessage(const std::vector<double>& time,
+                                                      std::string_view urlText) {
+  for (std::size_t i = 0; i < time.size(); ++i) {
+    if (!std::isfinite(time[i])) {
+      return "ERROR: file " + std::string(urlText) + ", line #" + decimal(static_cast<std::int64_t>(i + 1)) +
+             " has an abscissa that is not a finite number (" + plain(time[i]) +
+             "); the analysis needs finite abscissas. Aborting";
+    }
+  }
+  return std::nullopt;
+}
+
 std::string windowLogLine(double filterLower, double filterUpper, std::int64_t lowerIndex,
                           std::int64_t upperIndex) {
   return "filter lower,upper = " + plain(filterLower) + ", " + plain(filterUpper) + ", " +

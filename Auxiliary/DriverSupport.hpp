@@ -92,6 +92,12 @@ std::optional<std::string> deltaTErrorMessage(double deltaT);
 // The refusal of a sample that is no finite number; `index` counts from 0 within the window.
 std::string nonFiniteValueMessage(std::string_view part, double value, std::size_t index);
 
+// The refusal of the first abscissa that is no finite number, which no abscissa window, sort or
+// chunk start can place. `time` holds the abscissas of the kept lines in input order, so sample i
+// is line #(i + 1) of the input messages of the file named by `urlText`.
+std::optional<std::string> abscissaValuesErrorMessage(const std::vector<double>& time,
+                                                      std::string_view urlText);
+
 // "filter lower,upper = L, U, lo, hi": the bounds of the abscissa window and the indexes they select.
 std::string windowLogLine(double filterLower, double filterUpper, std::int64_t lowerIndex,
                           std::int64_t upperIndex);

@@ -1,5 +1,10 @@
 #include "Auxiliary/Log.hpp"
 
+#include <errno.h>
+#include <unistd.h>
+
+#include <new>
+
 #include "Platform/SystemLog.hpp"
 #include "Platform/TerminalStyle.hpp"
 
@@ -11,6 +16,19 @@ void systemLogSink(std::string_view styledMessage) { platform::systemLog(styledM
 LogSink& currentSink() {
   static LogSink sink = systemLogSink;
   return sink;
+}
+
+void writePlainLine(std::string_view message) {
+  while (!message.empty()) {
+    const ssize_t written = ::write(2, message.data(), message.size());
+    if (written <= 0) {
+      if (written < 0 && errno == EINTR) continue;
+      return;
+    }
+    message.remove_prefix(static_cast<std::size_t>(written));
+  }
+  const char lineFeed = '\n';
+  [[maybe_unused]] const ssize_t ignored = ::write(2, &lineFeed, 1);
 }
 
 platform::TextColor colorOf(logMessageType kind) {
@@ -44,8 +62,15 @@ bool logMessageShown(logMessageType messageKind, int64_t verbosity) {
 
 void OrvaneLog(std::string_view message, logMessageType messageKind, int64_t verbosity) {
   if (!logMessageShown(messageKind, verbosity)) return;
-  const std::string styled = platform::StyledText(std::string(message)).with(colorOf(messageKind)).rendered();
-  currentSink()(styled);
+  try {
+    const std::string styled =
+        platform::StyledText(std::string(message)).with(colorOf(messageKind)).rendered();
+    currentSink()(styled);
+  } catch (const std::bad_alloc&) {
+    // No memory for the styled text or the log line: the message itself still reaches standard
+    // error, plain and without the prefix, since it is most likely the one that says why.
+    writePlainLine(message);
+  }
 }
 
 LogSink setLogSink(LogSink sink) {

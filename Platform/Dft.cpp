@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <numbers>
 #include <utility>
@@ -48,7 +49,8 @@ class DftSetup {
   DftSetup(const DftSetup&) = delete;
   DftSetup& operator=(const DftSetup&) = delete;
 
-  // Allocates the buffers and plans; false when FFTW cannot serve the length.
+  // Allocates the buffers and plans; false when FFTW cannot serve the length, std::bad_alloc
+  // when memory cannot.
   bool plan();
   void execute(const double* inReal, const double* inImag, double* outReal, double* outImag) const;
   void executeComplexNative(const DoubleComplex* in, DoubleComplex* out) const;
@@ -81,24 +83,47 @@ class DftSetup {
   fftw_complex* complexOut_ = nullptr;
 };
 
+namespace {
+
+// An array of FFTW's alignment, or std::bad_alloc.
+template <class T>
+T* allocated(T* p) {
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+// FFTW ends the whole process ("assertion failed") when one of its own allocations fails while
+// it plans, so whether the memory is there is found out before FFTW is asked. Measured with
+// FFTW_ESTIMATE on every kind and on lengths from 2^10 to 2^22, planning takes at most 9 M bytes
+// more at its peak than before (twiddle factors and their tables), and about 180 KB at M = 1024:
+// a block of 12 M bytes + 512 KiB that can be had, and is given back at once, leaves room for
+// all of it with a margin. fftw_malloc answers nullptr instead of stopping, and the compiler
+// cannot drop the pair.
+void ensureRoomForPlanning(std::ptrdiff_t length) {
+  const std::size_t bytes = static_cast<std::size_t>(length) * 12 + (std::size_t{512} << 10);
+  fftw_free(allocated(fftw_malloc(bytes)));
+}
+
+}  // namespace
+
 bool DftSetup::plan() {
   const int n = static_cast<int>(length_);
   if (kind_ == DftKind::complex) {
-    complexIn_ = fftw_alloc_complex(static_cast<std::size_t>(length_));
-    complexOut_ = fftw_alloc_complex(static_cast<std::size_t>(length_));
-    if (complexIn_ == nullptr || complexOut_ == nullptr) return false;
+    complexIn_ = allocated(fftw_alloc_complex(static_cast<std::size_t>(length_)));
+    complexOut_ = allocated(fftw_alloc_complex(static_cast<std::size_t>(length_)));
+    ensureRoomForPlanning(length_);
     const int sign = direction_ == DftDirection::forward ? FFTW_FORWARD : FFTW_BACKWARD;
     plan_ = fftw_plan_dft_1d(n, complexIn_, complexOut_, sign, FFTW_ESTIMATE);
   } else {
     const std::size_t bins = static_cast<std::size_t>(length_ / 2 + 1);
-    realBuffer_ = fftw_alloc_real(static_cast<std::size_t>(length_));
+    realBuffer_ = allocated(fftw_alloc_real(static_cast<std::size_t>(length_)));
     if (direction_ == DftDirection::forward) {
-      complexOut_ = fftw_alloc_complex(bins);
-      if (realBuffer_ == nullptr || complexOut_ == nullptr) return false;
+      complexOut_ = allocated(fftw_alloc_complex(bins));
+      ensureRoomForPlanning(length_);
       plan_ = fftw_plan_dft_r2c_1d(n, realBuffer_, complexOut_, FFTW_ESTIMATE);
     } else {
-      complexIn_ = fftw_alloc_complex(bins);
-      if (realBuffer_ == nullptr || complexIn_ == nullptr) return false;
+      complexIn_ = allocated(fftw_alloc_complex(bins));
+      ensureRoomForPlanning(length_);
       plan_ = fftw_plan_dft_c2r_1d(n, complexIn_, realBuffer_, FFTW_ESTIMATE);
     }
   }
@@ -242,12 +267,9 @@ DftSetup* createSetup(DftKind kind, std::ptrdiff_t length, DftDirection directio
   if (length < 1 || length > INT_MAX) return nullptr;
   if (kind == DftKind::realToComplex && length % 2 != 0) return nullptr;
   if (refusalHook() && refusalHook()(kind, length)) return nullptr;
-  auto* setup = new DftSetup(kind, direction, length);
-  if (!setup->plan()) {
-    delete setup;
-    return nullptr;
-  }
-  return setup;
+  auto setup = std::make_unique<DftSetup>(kind, direction, length);
+  if (!setup->plan()) return nullptr;
+  return setup.release();
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 //   X[k] therefore comes back as M times the series.
 // - A setup serves exactly one direction, one kind and one length. Creation
 //   yields nullptr when the length cannot be served (complex: every length >= 1;
-//   real-to-complex: every even length >= 2). Whoever creates a setup destroys it.
+//   real-to-complex: every even length >= 2), and throws std::bad_alloc when the
+//   memory for the setup, FFTW's own tables included, cannot be had (FFTW itself
+//   would end the process instead). Whoever creates a setup destroys it.
 // - Execution may be done in place (outputs equal to inputs) and never changes
 //   the setup, so one setup serves any number of transforms. It does use the
 //   setup's own work buffers: one setup must not run on two threads at once.

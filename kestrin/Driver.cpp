@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "Auxiliary/CheckedOutput.hpp"
 #include "Auxiliary/DriverSupport.hpp"
 #include "Auxiliary/Log.hpp"
 #include "Auxiliary/UsageColoring.hpp"
@@ -313,6 +314,10 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
     OrvaneLog(*read.error, logMessageType::error, v);
     return kStatusInputError;
   }
+  if (auto bad = auxiliary::abscissaValuesErrorMessage(read.time, orvane::fileURLText(fileNames[0]))) {
+    OrvaneLog(*bad, logMessageType::error, v);
+    return kStatusInputError;
+  }
   const double deltaT = read.deltaT;
   if (auto bad = deltaTErrorMessage(deltaT)) {
     OrvaneLog(*bad, logMessageType::error, v);
@@ -327,7 +332,7 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
             logMessageType::info, v);
   if (w.empty()) {
     out(kTooFewPointsLine);
-    return 0;
+    return kStatusInputError;
   }
   const auto from = static_cast<std::ptrdiff_t>(w.lowerIndex);
   const auto to = static_cast<std::ptrdiff_t>(w.upperIndex) + 1;
@@ -351,7 +356,7 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
     if (!fit) {
       if (data.size() < 2) {
         out(kTooFewPointsLine);
-        return 0;
+        return kStatusInputError;
       }
       const std::string why = zolvec::canFitPolynomial(points, order) ? " has no finite solution"
                                                                       : " needs at least order + 1 points";
@@ -367,7 +372,7 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
   }
   if (data.size() < 2) {
     out(kTooFewPointsLine);
-    return 0;
+    return kStatusInputError;
   }
   if (auto bad = seriesValuesErrorMessage(data)) {
     OrvaneLog(*bad, logMessageType::error, v);
@@ -379,7 +384,7 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
       zolvec::kestrin(data, deltaT, s.lowerFreqLimit, s.upperFreqLimit, s.rollover, true, false);
   if (const auto* err = std::get_if<zolvec::ZolvecError>(&outcome)) {
     out(kRoutineFailedPrefix + errorText(*err) + "\n");
-    return 0;
+    return kStatusInputError;
   }
   if (s.lowerFreqLimit2 && s.upperFreqLimit2) {
     OrvaneLog("performing second filter on output of first.", logMessageType::info, v);
@@ -392,7 +397,7 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
         zolvec::kestrin(envelope, deltaT, *s.lowerFreqLimit2, *s.upperFreqLimit2, s.rollover, true, false);
     if (const auto* err = std::get_if<zolvec::ZolvecError>(&outcome)) {
       out(kRoutineFailedPrefix + errorText(*err) + "\n");
-      return 0;
+      return kStatusInputError;
     }
   }
   const auto& r = std::get<zolvec::KestrinResult>(outcome);
@@ -407,8 +412,10 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
 
 int runKestrin(int argc, const char* const* argv) {
   std::vector<std::string> arguments(argv, argv + argc);
-  return runKestrin(arguments,
-                    [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
+  const int status =
+      runKestrin(arguments, [](std::string_view text) { auxiliary::writeOutput(stdout, text); });
+  auxiliary::finishOutput(stdout);
+  return status;
 }
 
 }  // namespace kestrinapp

@@ -5,11 +5,12 @@
 //   -> detrending -> envelope routine (once, or twice with the second band on the envelope)
 //   -> per-sample table on standard output.
 //
-// runKestrin() runs the chain once and answers the exit status: 0 for a complete run, for the
-// early exits (help, version, licenses, references) and for the two orderly stops (too few
-// points, a failed envelope routine; their line goes to the output function); 64 when the
-// command line cannot be parsed; 255 for every column, file-argument, setting and input error.
-// Messages go through auxiliary::OrvaneLog; the usage listing goes to standard error.
+// runKestrin() runs the chain once and answers the exit status: 0 for a complete run and for the
+// early exits (help, version, licenses, references); 64 when the command line cannot be parsed;
+// 255 for every column, file-argument, setting and input error, and for the two stops without a
+// table (too few points, a failed envelope routine), whose line goes to the output function, so
+// that a script can tell them from a table. Messages go through auxiliary::OrvaneLog; the usage
+// listing goes to standard error.
 
 #include <cstdint>
 #include <memory>
@@ -156,7 +157,8 @@ std::string errorText(const zolvec::ZolvecError& error);
 // Runs kestrin on the arguments (program name first); answers the exit status.
 int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& out);
 
-// As above, writing results to standard output.
+// As above, writing results to standard output; throws auxiliary::OutputWriteError as soon as
+// they cannot be written.
 int runKestrin(int argc, const char* const* argv);
 
 }  // namespace kestrinapp

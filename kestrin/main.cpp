@@ -1,4 +1,7 @@
 // kestrin: Taner bandpass and Hilbert envelope of an equidistantly sampled series.
+#include <exception>
+
+#include "Auxiliary/CheckedOutput.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/HugePages.hpp"
 #include "kestrin/Driver.hpp"
@@ -6,6 +9,13 @@
 ZV_BUNDLE_INFO({"CFBundleShortVersionString", "0.0.1"}, {"CFBundleVersion", "2"})
 
 int main(int argc, char** argv) {
+  auxiliary::reserveStandardStreams();
   platform::keepFreedArraysForReuse();
-  return kestrinapp::runKestrin(argc, argv);
+  // Nothing leaves main: running out of memory, output that cannot be written and every other
+  // failure end the run with a message and status 255 instead of an abort.
+  try {
+    return kestrinapp::runKestrin(argc, argv);
+  } catch (...) {
+    return auxiliary::statusAfterException(std::current_exception(), "read and filter the input");
+  }
 }

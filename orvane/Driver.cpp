@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "Auxiliary/CheckedOutput.hpp"
 #include "Auxiliary/DriverSupport.hpp"
 #include "Auxiliary/Log.hpp"
 #include "Auxiliary/UsageColoring.hpp"
@@ -492,6 +493,10 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
     OrvaneLog(*read.error, logMessageType::error, v);
     return kStatusInputError;
   }
+  if (auto bad = auxiliary::abscissaValuesErrorMessage(read.time, fileURLText(fileNames[0]))) {
+    OrvaneLog(*bad, logMessageType::error, v);
+    return kStatusInputError;
+  }
   const double deltaT = read.deltaT;
   if (auto bad = auxiliary::deltaTErrorMessage(deltaT)) {
     OrvaneLog(*bad, logMessageType::error, v);
@@ -570,10 +575,14 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
 
 int runOrvane(int argc, const char* const* argv) {
   std::vector<std::string> arguments(argv, argv + argc);
-  return runOrvane(arguments, [](std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+  // Each chunk's block reaches the reader before the next chunk is analysed, and a block that
+  // cannot be written ends the run there instead of after every chunk.
+  const int status = runOrvane(arguments, [](std::string_view text) {
+    auxiliary::writeOutput(stdout, text);
+    auxiliary::finishOutput(stdout);
   });
+  auxiliary::finishOutput(stdout);
+  return status;
 }
 
 }  // namespace orvane

@@ -172,7 +172,8 @@ using auxiliary::coefficientsText;
 // Runs orvane on the arguments (program name first); answers the exit status.
 int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& out);
 
-// As above, writing results to standard output.
+// As above, writing results to standard output; throws auxiliary::OutputWriteError as soon as
+// they cannot be written.
 int runOrvane(int argc, const char* const* argv);
 
 }  // namespace orvane

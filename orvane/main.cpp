@@ -1,4 +1,7 @@
 // orvane: frequency analysis (NAFF) of an equidistantly sampled series.
+#include <exception>
+
+#include "Auxiliary/CheckedOutput.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/HugePages.hpp"
 #include "orvane/Driver.hpp"
@@ -6,6 +9,13 @@
 ZV_BUNDLE_INFO({"CFBundleShortVersionString", "0.0.3"}, {"CFBundleVersion", "201"})
 
 int main(int argc, char** argv) {
+  auxiliary::reserveStandardStreams();
   platform::keepFreedArraysForReuse();
-  return orvane::runOrvane(argc, argv);
+  // Nothing leaves main: running out of memory, output that cannot be written and every other
+  // failure end the run with a message and status 255 instead of an abort.
+  try {
+    return orvane::runOrvane(argc, argv);
+  } catch (...) {
+    return auxiliary::statusAfterException(std::current_exception(), "read and analyse the input");
+  }
 }

@@ -105,18 +105,21 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
   // zero instead of becoming 0 / 0.
   if (max2 != 0.0) platform::vsdiv(tanerFilter.data() + h, 1, &max2, tanerFilter.data() + h, 1, m - h);
 
+  // The filter's pair and the Hilbert pair's inverse. All setups live to the end: FFTW shares
+  // its tables of twiddle factors between the plans that exist at once, and the forward one
+  // serves twice. A length that no setup serves is reported here; memory that a setup cannot
+  // have comes as std::bad_alloc from its creation, for the program to report as such.
   platform::UniqueDftSetup forward(platform::createRealDftSetup(nullptr, m, platform::DftDirection::forward));
   platform::UniqueDftSetup inverse;
+  platform::UniqueDftSetup analyticInverse;
   if (forward) inverse.reset(platform::createRealDftSetup(forward.get(), m, platform::DftDirection::inverse));
-  if (!forward || !inverse) {
+  if (inverse) {
+    analyticInverse.reset(platform::createComplexDftSetup(forward.get(), m, platform::DftDirection::inverse));
+  }
+  if (!forward || !inverse || !analyticInverse) {
     return ZolvecError{kAccelerateErrorDomain, kDftSetupErrorCode,
                        "Cannot create vDSP_DFT_SetupD for length " + std::to_string(m)};
   }
-  // The Hilbert pair's inverse. All setups live to the end: FFTW shares its tables of
-  // twiddle factors between the plans that exist at once, and the forward one serves twice.
-  platform::UniqueDftSetup analyticInverse(
-      platform::createComplexDftSetup(forward.get(), m, platform::DftDirection::inverse));
-  if (!analyticInverse) platform::fatalError("setup of FFT failed");
 
   // Two work arrays carry the series through both passes: `series` holds the padded input,
   // then the filtered series; `spectrum` (M values, of which the first pass uses M/2 + 1)

@@ -1,9 +1,13 @@
 #include "Auxiliary/Log.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -109,6 +113,28 @@ TEST(OrvaneLog, SinkIsRestored) {
   platform::ScopedColorOutput off(false);
   OrvaneLog("outer");
   EXPECT_EQ(outer, std::vector<std::string>{"outer"});
+}
+
+// The message that says the memory ran out must not be lost for want of memory to style it: it
+// reaches standard error plain, and the call returns normally.
+TEST(OrvaneLog, WithoutMemoryTheMessageStillReachesStandardError) {
+  char path[] = "/tmp/log-fallback-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const int savedErr = dup(2);
+  dup2(fd, 2);
+  {
+    auxiliary::ScopedLogSink noMemory([](std::string_view) { throw std::bad_alloc(); });
+    EXPECT_NO_THROW(OrvaneLog("ERROR: not enough memory to read the input. Aborting", logMessageType::error));
+  }
+  dup2(savedErr, 2);
+  close(savedErr);
+  std::string written(256, '\0');
+  const ssize_t n = pread(fd, written.data(), written.size(), 0);
+  close(fd);
+  std::remove(path);
+  written.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  EXPECT_EQ(written, "ERROR: not enough memory to read the input. Aborting\n");
 }
 
 TEST(OrvaneError, CasesAndText) {

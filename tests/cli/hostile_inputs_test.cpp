@@ -144,13 +144,17 @@ TEST_F(Hostile, InputFilesEndInOrder) {
   for (int i = 0; i < 40; ++i) huge += std::to_string(i) + (i % 2 ? "\t1e308\n" : "\t-1e308\n");
 
   const InputCase cases[] = {
-      {"empty file", "", {}, {255, "cannot obtain indices", ""}, {0, nullptr, kTooFewPoints}},
+      {"empty file", "", {}, {255, "cannot obtain indices", ""}, {255, nullptr, kTooFewPoints}},
       {"only header lines",
        "time\tvalue\nunits\tunits\n",
        {"-k", "2"},
        {255, "cannot obtain indices", ""},
-       {0, nullptr, kTooFewPoints}},
-      {"only blank lines", "\n\n\r\n\n", {}, {255, "cannot obtain indices", ""}, {0, nullptr, kTooFewPoints}},
+       {255, nullptr, kTooFewPoints}},
+      {"only blank lines",
+       "\n\n\r\n\n",
+       {},
+       {255, "cannot obtain indices", ""},
+       {255, nullptr, kTooFewPoints}},
       {"NUL byte inside a field",
        std::string("1\t2\n2\t3\0004\n", 10),
        {},
@@ -175,14 +179,18 @@ TEST_F(Hostile, InputFilesEndInOrder) {
        {255, "is not UTF-8 text", ""}},
       {"constant series", constant, {}, {0, nullptr, nullptr}, {0, nullptr, nullptr}},
       {"two samples", "1\t2\n2\t5\n", {}, {0, nullptr, nullptr}, {0, nullptr, nullptr}},
-      {"one sample", "1\t2\n", {}, {0, nullptr, ""}, {0, nullptr, kTooFewPoints}},
+      {"one sample", "1\t2\n", {}, {0, nullptr, ""}, {255, nullptr, kTooFewPoints}},
       {"duplicate abscissas",
        "1\t2\n1\t3\n2\t4\n2\t1\n3\t0\n",
        {},
        {0, nullptr, nullptr},
        {0, nullptr, nullptr}},
       {"decreasing abscissas", decreasing, {}, {0, nullptr, nullptr}, {0, nullptr, nullptr}},
-      {"NaN abscissa", "0\t1\nnan\t2\n2\t0\n3\t1\n", {}, {0, nullptr, nullptr}, {0, nullptr, nullptr}},
+      {"NaN abscissa",
+       "0\t1\nnan\t2\n2\t0\n3\t1\n",
+       {},
+       {255, "line #2 has an abscissa that is not a finite number (nan)", ""},
+       {255, "line #2 has an abscissa that is not a finite number (nan)", ""}},
       {"NaN ordinate",
        "0\t1\n1\tnan\n2\t0\n3\t1\n",
        {},
@@ -193,7 +201,11 @@ TEST_F(Hostile, InputFilesEndInOrder) {
        {},
        {255, "not a finite number", ""},
        {255, "not a finite number", ""}},
-      {"infinite abscissa", "0\t1\n1\t2\n2\t0\ninf\t1\n", {}, {0, nullptr, nullptr}, {0, nullptr, nullptr}},
+      {"infinite abscissa",
+       "0\t1\n1\t2\n2\t0\ninf\t1\n",
+       {},
+       {255, "line #4 has an abscissa that is not a finite number (inf)", ""},
+       {255, "line #4 has an abscissa that is not a finite number (inf)", ""}},
       {"values of 1e308", huge, {}, {255, "too large", ""}, {255, "too large", ""}},
       {"a subnormal value is no number",
        "1\t2\n2\t1e-320\n",
@@ -249,7 +261,7 @@ TEST_F(Hostile, InputsThatCannotBeRead) {
       EXPECT_EQ(r.status, 255);
       EXPECT_NE(r.err.find("cannot obtain indices"), std::string::npos) << r.err;
     } else {
-      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.status, 255);
       EXPECT_EQ(r.out, kTooFewPoints);
     }
   }
@@ -375,7 +387,7 @@ TEST_F(Hostile, KestrinOptionValuesEndInOrder) {
       {{"-d", "-1"}, 255, nullptr},
       {{"-s", "nan"}, 0, nullptr},
       {{"-s", "100", "-e", "-100"}, 0, nullptr},  // bounds that meet no sample do not cut
-      {{"-s", "1.2", "-e", "1.8"}, 0, "Analysis needs at least 2 points"},
+      {{"-s", "1.2", "-e", "1.8"}, 255, "Analysis needs at least 2 points"},
       {{"-O", "nan"}, 0, nullptr},
       {{"--time_scaling"}, 0, nullptr},
       {{"-a", "0"}, 255, "requested abscissa(0), and ordinate(2)"},
@@ -384,7 +396,7 @@ TEST_F(Hostile, KestrinOptionValuesEndInOrder) {
       {{"-a", "-9223372036854775808"}, 255, "-9223372036854775808"},
       {{"-k", "-1"}, 255, "header lines to skip must not be negative"},
       {{"-n", "0"}, 255, "decimation must be 1 or more"},
-      {{"-n", "9223372036854775807"}, 0, "Analysis needs at least 2 points"},
+      {{"-n", "9223372036854775807"}, 255, "Analysis needs at least 2 points"},
       {{"-z", ""}, 255, "column separator must be exactly one character"},
       {{"-l", "0.1", "-l", "0.05", "-v", "-v"}, 0, nullptr},
   };

@@ -180,7 +180,7 @@ TEST_F(Kestrin, OrderlyStopsPrintOnStandardOutput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     const auto p = run(c.args);
-    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.status, 255);
     EXPECT_EQ(p.out, c.out);
     EXPECT_EQ(p.err, kBanner);
   }

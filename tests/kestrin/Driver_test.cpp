@@ -1,5 +1,6 @@
 #include "kestrin/Driver.hpp"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Auxiliary/CheckedOutput.hpp"
 #include "Auxiliary/Log.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/Dft.hpp"
@@ -327,7 +329,9 @@ TEST_F(KestrinRun, AbscissaConversion) {
   EXPECT_EQ(rows(plain.out)[0][0], "        0.0000");
 }
 
-TEST_F(KestrinRun, TooFewPointsStopOnStandardOutput) {
+// The stop keeps its line on standard output, and ends with 255 so that a script can tell it
+// from a table.
+TEST_F(KestrinRun, TooFewPointsStopOnStandardOutputWithStatus255) {
   struct Case {
     const char* why;
     std::string input;
@@ -350,7 +354,7 @@ TEST_F(KestrinRun, TooFewPointsStopOnStandardOutput) {
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"-vv", file(c.input)});
     const RunResult r = run(args);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, kTooFew);
     if (c.windowLog) {
       EXPECT_TRUE(r.logged(c.windowLog)) << r.lastLog();
@@ -458,15 +462,55 @@ TEST_F(KestrinRun, InputLineMessagesShowTheFieldsAsQuotedList) {
   }
 }
 
-TEST_F(KestrinRun, NaNAbscissasAreSortedLastAndLeftOutsideTheWindow) {
-  std::string input;
+TEST_F(KestrinRun, AbscissasThatAreNoFiniteNumberAreRefusedWithTheirLine) {
+  std::string descending;  // the sort would move the NaN away from its line
   for (int i = 0; i < 200; ++i)
-    input += (i % 4 == 1 ? std::string("nan") : std::to_string(199 - i)) + "\t1\n";
-  const RunResult r = run({file(input)});
-  ASSERT_EQ(r.status, 0);
-  const auto table = rows(r.out);
-  ASSERT_EQ(table.size(), 150u);
-  for (const auto& row : table) EXPECT_EQ(row[0].find("nan"), std::string::npos);
+    descending += (i == 57 ? std::string("nan") : std::to_string(199 - i)) + "\t1\n";
+  struct Case {
+    const char* why;
+    std::string input;
+    std::vector<std::string> args;
+    const char* messageEnd;  // after "ERROR: file <url>, line #"; nullptr: the run completes
+  };
+  const Case cases[] = {
+      {"NaN among descending abscissas",
+       descending,
+       {},
+       "58 has an abscissa that is not a finite number (nan)"},
+      {"infinity on the first line",
+       "inf\t1\n1\t2\n2\t3\n",
+       {},
+       "1 has an abscissa that is not a finite number (inf)"},
+      {"minus infinity outside the window the bounds select",
+       "0\t1\n1\t2\n2\t3\n3\t4\n-inf\t5\n",
+       {"-s", "1", "-e", "3"},
+       "5 has an abscissa that is not a finite number (-inf)"},
+      {"negative days of minus infinity become thousands of years of infinity",
+       "-inf\t1\n-365.25\t2\n-730.5\t3\n",
+       {"--time_scaling"},
+       "1 has an abscissa that is not a finite number (inf)"},
+      {"lines count as in the other input messages: header and decimation left out",
+       "time\tvalue\n0\t1\n1\t2\n2\t3\nnan\t4\n",
+       {"-k", "1", "-n", "3"},
+       "2 has an abscissa that is not a finite number (nan)"},
+      {"a line the decimation passes over is never read", "0\t1\nnan\t2\n2\t3\n", {"-n", "2"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args = c.args;
+    args.push_back(file(c.input));
+    const RunResult r = run(args);
+    if (c.messageEnd == nullptr) {
+      EXPECT_EQ(r.status, 0) << r.lastLog();
+      EXPECT_EQ(rows(r.out).size(), 2u);
+      continue;
+    }
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    const std::string expected = "ERROR: file file://" + args.back() + ", line #" + c.messageEnd +
+                                 "; the analysis needs finite abscissas. Aborting";
+    EXPECT_EQ(r.lastLog(), expected);
+  }
 }
 
 TEST_F(KestrinRun, SecondPassFiltersTheEnvelopeOfTheFirst) {
@@ -507,11 +551,12 @@ TEST_F(KestrinRun, SecondPassFiltersTheEnvelopeOfTheFirst) {
   EXPECT_NE(two.out, one.out);
 }
 
-TEST_F(KestrinRun, RoutineErrorsEndInOrderWithoutATable) {
+// A failed pass prints its line instead of a table and ends with 255.
+TEST_F(KestrinRun, RoutineErrorsEndWithoutATable) {
   const std::string data = file(sines(100, 0.1));
   // A band narrower than the bin spacing and between two bins holds no bin at all.
   const RunResult empty = run({"-l", "0.3", "-u", "0.3001", data});
-  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.status, 255);
   EXPECT_EQ(
       empty.out,
       "could not do analysis, Taner threw error: Error Domain=Accelerate Code=-3 \"No frequency bin lies in "
@@ -519,7 +564,7 @@ TEST_F(KestrinRun, RoutineErrorsEndInOrderWithoutATable) {
 
   // The second pass fails alone: still no table.
   const RunResult secondEmpty = run({"-l", "0.05", "-u", "0.15", "-l2", "7", "-u2", "8", data});
-  EXPECT_EQ(secondEmpty.status, 0);
+  EXPECT_EQ(secondEmpty.status, 255);
   EXPECT_EQ(
       secondEmpty.out.rfind("could not do analysis, Taner threw error: Error Domain=Accelerate Code=-3 ", 0),
       0u);
@@ -529,10 +574,30 @@ TEST_F(KestrinRun, RoutineErrorsEndInOrderWithoutATable) {
   platform::setDftRefusalHook([](platform::DftKind, std::ptrdiff_t length) { return length == 128; });
   const RunResult refused = run({data});
   platform::setDftRefusalHook({});
-  EXPECT_EQ(refused.status, 0);
+  EXPECT_EQ(refused.status, 255);
   EXPECT_EQ(refused.out,
             "could not do analysis, Taner threw error: Error Domain=Accelerate Code=-2 \"Cannot create "
             "vDSP_DFT_SetupD for length 128\"\n");
+}
+
+// A write that fails passes through the run unchanged, for main to report: nothing after it is
+// written or computed.
+TEST_F(KestrinRun, AFailedWriteEndsTheRunAtOnce) {
+  const std::string data = file(sines(100, 0.1));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"kestrin", data},
+                                               {"kestrin", "--version"},
+                                               {"kestrin", "-s", "50", "-e", "50.5", data}}) {
+    SCOPED_TRACE(args.back());
+    auxiliary::ScopedLogSink quiet([](std::string_view) {});
+    int writes = 0;
+    EXPECT_THROW(kestrinapp::runKestrin(args,
+                                        [&](std::string_view) {
+                                          ++writes;
+                                          throw auxiliary::OutputWriteError(ENOSPC);
+                                        }),
+                 auxiliary::OutputWriteError);
+    EXPECT_EQ(writes, 1);
+  }
 }
 
 TEST_F(KestrinRun, VersionFromTheInformationList) {

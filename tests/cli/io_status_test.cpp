@@ -1,0 +1,260 @@
+// End-to-end runs where a table cannot come about, or cannot reach its reader: every such run
+// ends with a message on standard error and status 255, never with status 0 or an abort.
+// - an abscissa that is no finite number is refused with its line;
+// - output that cannot be written (a full device, a closed standard output, a reader gone while
+//   SIGPIPE is ignored) is reported with the system's reason, and the run stops there;
+// - running out of memory (under `ulimit -v`, in the child's shell) ends with the memory message,
+//   wherever it happens: reading, the analysis or the transform setups.
+// The programs run under /bin/sh, which sets up the redirection or the limit and then execs them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/ProcessRunner.hpp"
+#include "cli/ProgramTest.hpp"
+#include "cli/TestData.hpp"
+
+namespace {
+
+#if defined(ORVANE_BINARY) && defined(KESTRIN_BINARY)
+
+// AddressSanitizer reserves terabytes of address space at start: a limit on it stops the program
+// before main. The memory tests are for the plain build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct Program {
+  const char* name;
+  const char* binary;
+  const char* memoryMessage;
+};
+const Program kOrvane{"orvane", ORVANE_BINARY,
+                      "ERROR: not enough memory to read and analyse the input. Aborting\n"};
+const Program kKestrin{"kestrin", KESTRIN_BINARY,
+                       "ERROR: not enough memory to read and filter the input. Aborting\n"};
+const Program kPrograms[] = {kOrvane, kKestrin};
+
+const std::string kSunspots = std::string(ZV_SOURCE_DIR) + "/examples/sunspots_yearly.tsv";
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A sine series of n lines, written straight to a file.
+void writeSeries(const std::string& path, int n) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  for (int i = 0; i < n; ++i) std::fprintf(f, "%d\t%.9f\n", i, std::sin(0.2 * i) + 0.3 * std::sin(0.05 * i));
+  std::fclose(f);
+}
+
+class IoStatus : public cli::ProgramTest {
+ protected:
+  IoStatus() : ProgramTest("/bin/sh", "io-status") {}
+
+  // Runs `script` in sh with the program and its arguments as "$@".
+  cli::ProcessResult shell(const std::string& script, const Program& program, std::vector<std::string> args,
+                           std::string stdinText = "") {
+    args.insert(args.begin(), {"-c", script, "sh", program.binary});
+    cli::ProcessRequest r = request(std::move(args), std::move(stdinText));
+    r.timeoutSeconds = 60;
+    cli::ProcessResult p = cli::runProcess(r);
+    EXPECT_FALSE(p.timedOut);
+    p.err = cli::withoutLogPrefixes(p.err);
+    return p;
+  }
+
+  // The program under a limit of `kilobytes` of address space.
+  cli::ProcessResult limited(long kilobytes, const Program& program, std::vector<std::string> args,
+                             const std::string& redirection = "") {
+    return shell("ulimit -v " + std::to_string(kilobytes) + " && exec \"$@\"" + redirection, program,
+                 std::move(args));
+  }
+};
+
+TEST_F(IoStatus, AbscissasThatAreNoFiniteNumberAreRefusedWithTheirLine) {
+  struct Case {
+    const char* why;
+    std::string input;  // on standard input
+    std::vector<std::string> orvaneArgs, kestrinArgs;
+    const char* message;  // after "ERROR: file file://<dir>/-, line #"
+  };
+  const Case cases[] = {
+      {"minus infinity on the first line: t0 of the table",
+       "-inf\t0\n1\t1\n2\t0\n3\t-1\n4\t0\n5\t1\n6\t0\n7\t-1\n",
+       {},
+       {},
+       "1 has an abscissa that is not a finite number (-inf)"},
+      {"NaN at the start of the second chunk",
+       "0\t0\n1\t1\n2\t0\n3\t-1\nnan\t0\n5\t1\n6\t0\n7\t-1\n",
+       {"-s", "4"},
+       {},
+       "5 has an abscissa that is not a finite number (nan)"},
+      {"infinity inside, with a header line skipped",
+       "t\tx\n0\t0\n1\t1\ninf\t0\n3\t-1\n4\t0\n",
+       {"-k", "1"},
+       {"-k", "1"},
+       "3 has an abscissa that is not a finite number (inf)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const Program& program : kPrograms) {
+      SCOPED_TRACE(program.name);
+      std::vector<std::string> args = program.binary == kOrvane.binary ? c.orvaneArgs : c.kestrinArgs;
+      args.push_back("-");
+      const auto p = shell("exec \"$@\"", program, args, c.input);
+      EXPECT_EQ(p.status, 255);
+      EXPECT_EQ(p.out, "");
+      EXPECT_TRUE(endsWith(p.err, "ERROR: file file://" + dir_ + "/-, line #" + c.message +
+                                      "; the analysis needs finite abscissas. Aborting\n"))
+          << p.err;
+    }
+  }
+}
+
+TEST_F(IoStatus, OutputThatCannotBeWrittenIsReported) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    const char* redirection;
+    const char* message;  // the last line of standard error; nullptr: a run that writes nothing there
+  };
+  const Case cases[] = {
+      {"a table onto a full device",
+       {kSunspots},
+       " > /dev/full",
+       "ERROR: the output could not be written (No space left on device). Aborting\n"},
+      {"the version line onto a full device",
+       {"--version"},
+       " > /dev/full",
+       "ERROR: the output could not be written (No space left on device). Aborting\n"},
+      {"the licences onto a full device",
+       {"--licenses"},
+       " > /dev/full",
+       "ERROR: the output could not be written (No space left on device). Aborting\n"},
+      {"a table onto a closed standard output",
+       {kSunspots},
+       " >&-",
+       "ERROR: the output could not be written (Bad file descriptor). Aborting\n"},
+      {"the references onto a closed standard output",
+       {"--references"},
+       " >&-",
+       "ERROR: the output could not be written (Bad file descriptor). Aborting\n"},
+      // Help goes to standard error: standard output is never used.
+      {"help with a closed standard output", {"-h"}, " >&-", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const Program& program : kPrograms) {
+      SCOPED_TRACE(program.name);
+      const auto p = shell(std::string("exec \"$@\"") + c.redirection, program, c.args);
+      if (c.message == nullptr) {
+        EXPECT_EQ(p.status, 0);
+        EXPECT_EQ(p.err.find("ERROR"), std::string::npos) << p.err;
+        continue;
+      }
+      EXPECT_EQ(p.status, 255);
+      EXPECT_TRUE(endsWith(p.err, c.message)) << p.err;
+    }
+  }
+}
+
+TEST_F(IoStatus, AReaderThatWentAwayEndsTheRunWhereSigpipeIsIgnored) {
+  const std::string data = file("d.tsv", cli::cosineSeriesText(10000, 0.05));
+  // The reader takes one byte and goes; the program's status is kept in a file.
+  const std::string script = "trap '' PIPE; { \"$@\"; echo $? > status; } | head -c 1 > /dev/null";
+  // orvane: 1991 chunks, each logging its detrending; the pipe holds fewer than a hundred blocks
+  // once the reader is gone, so a run that stops at the first failed write logs far fewer.
+  const auto o = shell(script, kOrvane, {"-m", "2", "-s", "50", "-w", "5", "-dC", "-d", "0", "-vv", data});
+  EXPECT_EQ(cli::readFile(dir_ + "/status"), "255\n");
+  EXPECT_TRUE(endsWith(o.err, "ERROR: the output could not be written (Broken pipe). Aborting\n")) << o.err;
+  std::size_t chunksAnalysed = 0;
+  for (std::size_t at = o.err.find("\nChunk #"); at != std::string::npos;
+       at = o.err.find("\nChunk #", at + 1))
+    ++chunksAnalysed;
+  EXPECT_GT(chunksAnalysed, 0u);
+  EXPECT_LT(chunksAnalysed, 500u);
+
+  const auto k = shell(script, kKestrin, {data});
+  EXPECT_EQ(cli::readFile(dir_ + "/status"), "255\n");
+  EXPECT_TRUE(endsWith(k.err, "ERROR: the output could not be written (Broken pipe). Aborting\n")) << k.err;
+}
+
+TEST_F(IoStatus, EndlessInputWithoutALineFeedEndsWithTheMemoryMessage) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits do not apply to sanitized programs";
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    const auto fromDevice = limited(200000, program, {"/dev/zero"});
+    EXPECT_EQ(fromDevice.status, 255);
+    EXPECT_EQ(fromDevice.out, "");
+    EXPECT_TRUE(endsWith(fromDevice.err, program.memoryMessage)) << fromDevice.err;
+
+    const auto fromStdin = limited(200000, program, {"-"}, " < /dev/zero");
+    EXPECT_EQ(fromStdin.status, 255);
+    EXPECT_TRUE(endsWith(fromStdin.err, program.memoryMessage)) << fromStdin.err;
+  }
+}
+
+TEST_F(IoStatus, AMillionLinesInTooLittleMemoryEndWithTheMemoryMessage) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits do not apply to sanitized programs";
+  const std::string path = dir_ + "/million.tsv";
+  writeSeries(path, 1000000);
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    const auto p = limited(100000, program, {path});
+    EXPECT_EQ(p.status, 255);
+    EXPECT_EQ(p.out, "");
+    EXPECT_TRUE(endsWith(p.err, program.memoryMessage)) << p.err;
+  }
+}
+
+// Whatever the limit, from the least a program needs to start up to what its analysis needs,
+// the run ends with the whole table or with the memory message: never in an abort (of the
+// runtime, or of the transform library when its own allocation fails while it plans), never in
+// a stop that hides the cause (kestrin's "could not do analysis" line for a setup that memory
+// could not serve).
+TEST_F(IoStatus, EveryLimitEndsInTheTableOrTheMemoryMessage) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits do not apply to sanitized programs";
+  constexpr int kLines = 131072;
+  const std::string path = dir_ + "/series.tsv";
+  writeSeries(path, kLines);
+  constexpr long kStep = 2000;
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    const std::vector<std::string> args = program.binary == kOrvane.binary
+                                              ? std::vector<std::string>{"-m", "3", path}
+                                              : std::vector<std::string>{path};
+    const auto unlimited = shell("exec \"$@\"", program, args);
+    ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+    long limit = 4000;
+    while (limited(limit, program, {"--version"}, " > /dev/null").status != 0) {
+      limit += kStep;
+      ASSERT_LT(limit, 400000) << "the program does not start under any limit tried";
+    }
+    int refused = 0;
+    for (;; limit += kStep) {
+      ASSERT_LT(limit, 1000000) << "no limit tried was enough for the analysis";
+      SCOPED_TRACE("ulimit -v " + std::to_string(limit));
+      const auto p = limited(limit, program, args);
+      if (p.status == 0) {
+        EXPECT_EQ(p.out, unlimited.out);
+        break;
+      }
+      ASSERT_EQ(p.status, 255) << p.err;
+      EXPECT_EQ(p.out, "");
+      EXPECT_TRUE(endsWith(p.err, program.memoryMessage)) << p.err;
+      ++refused;
+    }
+    EXPECT_GT(refused, 0) << "every limit tried was enough: the scan saw no refusal";
+  }
+}
+
+#endif
+
+}  // namespace
