@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "FuzzSupport.hpp"
 #include "kestrin/Driver.hpp"
@@ -20,13 +21,33 @@ namespace {
 const char* const kSeparators[] = {"\t", ",", " ",    ";", "\xC2\xA0", "\xE2\x80\xA8",
                                    "\n", "x", "\t\t", "",  "\\t"};
 
+// No invisible format character that could hide in a message or turn the terminal line around:
+// the zero-width ones (U+200B..U+200F), the embeddings and overrides (U+202A..U+202E), the word
+// joiner and isolates (U+2060..U+206F), the byte-order mark and the soft hyphen.
+bool freeOfFormatCharacters(std::string_view text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    const auto b1 = static_cast<unsigned char>(text[i + 1]);
+    if (b0 == 0xC2 && b1 == 0xAD) return false;
+    if (i + 2 >= text.size()) continue;
+    const auto b2 = static_cast<unsigned char>(text[i + 2]);
+    if (b0 == 0xE2 && b1 == 0x80 && ((b2 >= 0x8B && b2 <= 0x8F) || (b2 >= 0xAA && b2 <= 0xAE))) return false;
+    if (b0 == 0xE2 && b1 == 0x81 && b2 >= 0xA0 && b2 <= 0xAF) return false;
+    if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) return false;
+  }
+  return true;
+}
+
 void checkResult(const orvane::SeriesReadResult& r, const orvane::InputSettings& s) {
   FUZZ_CHECK(r.time.size() == r.data.size());
   FUZZ_CHECK(r.cplxdata.size() == (s.complex ? r.data.size() : 0));
   if (r.error) {
-    // Input text reaches a message only with its control characters escaped.
+    // Input text reaches a message only with its control and format characters escaped, and at
+    // most 200 characters of a line or of each of three fields (an escape is at most 9 bytes).
     FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(*r.error));
+    FUZZ_CHECK(freeOfFormatCharacters(*r.error));
     FUZZ_CHECK(orvane::isValidUtf8(*r.error));
+    FUZZ_CHECK(r.error->size() <= 3 * 200 * 9 + 1000);
   }
   for (const std::string& m : r.infoMessages) FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(m));
 }
@@ -114,6 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The text helpers on the raw bytes.
   FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(orvane::escapeControlCharacters(text)));
+  FUZZ_CHECK(freeOfFormatCharacters(orvane::escapeControlCharacters(text)));
+  FUZZ_CHECK(orvane::messageExcerpt(text).size() <= 200 * 9 + 40);
   const std::string url = orvane::fileURLText(text, "/current/dir");
   FUZZ_CHECK(url.rfind("file:///", 0) == 0);
   for (char c : url) FUZZ_CHECK(c > 0x20 && c < 0x7F);

@@ -1,5 +1,7 @@
 #include "orvane/SeriesInput.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +56,7 @@ std::size_t utf8SequenceLength(std::string_view s, std::size_t i, char32_t* code
 }
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isWhiteSpace(char32_t c) {
   // The tab and the Unicode space separators (general category Zs).
@@ -63,10 +66,52 @@ bool isWhiteSpace(char32_t c) {
 
 bool isControl(char32_t c) { return (c < 0x20 && c != 0x09) || (c >= 0x7F && c <= 0x9F); }
 
+// Unicode general category Cf (format characters, Unicode 15): invisible, yet they change what a
+// terminal shows: a zero-width space hides inside a number, U+202E turns the rest of the line
+// around, a byte-order mark looks like nothing at all.
+bool isFormat(char32_t c) {
+  if (c < 0xAD) return false;
+  struct Range {
+    char32_t first, last;
+  };
+  static constexpr Range kFormat[] = {
+      {0xAD, 0xAD},       {0x600, 0x605},     {0x61C, 0x61C},     {0x6DD, 0x6DD},     {0x70F, 0x70F},
+      {0x890, 0x891},     {0x8E2, 0x8E2},     {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
+      {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+      {0xE0020, 0xE007F},
+  };
+  for (const Range& r : kFormat) {
+    if (c < r.first) return false;
+    if (c <= r.last) return true;
+  }
+  return false;
+}
+
+// Control characters as \u{XX}, format characters as \u{XXXX} (five digits beyond U+FFFF).
 void appendHexEscape(std::string& out, char32_t c) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "\\u{%02X}", static_cast<unsigned>(c));
+  std::snprintf(buf, sizeof buf, "\\u{%0*X}", isControl(c) ? 2 : 4, static_cast<unsigned>(c));
   out += buf;
+}
+
+bool needsEscape(char32_t c) { return isControl(c) || isFormat(c); }
+
+// Lines and fields longer than this many characters are cut in messages: a message is read by a
+// person, and a whole line of a hundred megabytes would cost gigabytes on the way to the log.
+constexpr std::size_t kShownCharacters = 200;
+
+std::string moreBytesMarker(std::size_t bytes) { return "... (" + std::to_string(bytes) + " more bytes)"; }
+
+// The byte length of the first `characters` characters of s (a byte that is not UTF-8 counts as
+// one character), or s.size() when s is not longer.
+std::size_t prefixBytes(std::string_view s, std::size_t characters) {
+  std::size_t i = 0;
+  for (std::size_t n = 0; n < characters && i < s.size(); ++n) {
+    const std::size_t len = utf8SequenceLength(s, i);
+    i += len == 0 ? 1 : len;
+  }
+  return i;
 }
 
 // Trimmed of white space at both ends (the text is valid UTF-8).
@@ -98,6 +143,18 @@ std::string_view trim(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
+// The length of the line-end character at s[i] (U+000A..U+000D, U+0085, U+2028, U+2029 in UTF-8),
+// or 0 when none starts there.
+std::size_t lineEndLength(std::string_view s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b >= 0x0A && b <= 0x0D) return 1;
+  if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x85) return 2;
+  if (b == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+      (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9))
+    return 3;
+  return 0;
+}
+
 // The pieces between line-end characters, one after the other (the text is valid UTF-8). A
 // text of k line ends has k + 1 pieces; the last one may be empty. Walking the text instead of
 // listing its pieces keeps a long input from costing two more arrays the size of its lines.
@@ -113,16 +170,7 @@ class PieceCursor {
       const auto b = static_cast<unsigned char>(text_[i]);
       // Only these bytes can begin a line end; everything else is skipped with one test.
       if (static_cast<unsigned char>(b - 0x0A) > 3 && b != 0xC2 && b != 0xE2) continue;
-      std::size_t endLen = 0;
-      if (b <= 0x0D) {
-        endLen = 1;
-      } else if (b == 0xC2 && i + 1 < size && static_cast<unsigned char>(text_[i + 1]) == 0x85) {
-        endLen = 2;
-      } else if (b == 0xE2 && i + 2 < size && static_cast<unsigned char>(text_[i + 1]) == 0x80 &&
-                 (static_cast<unsigned char>(text_[i + 2]) == 0xA8 ||
-                  static_cast<unsigned char>(text_[i + 2]) == 0xA9)) {
-        endLen = 3;
-      }
+      const std::size_t endLen = lineEndLength(text_, i);
       if (endLen == 0) continue;
       piece = text_.substr(pos_, i - pos_);
       pos_ = i + endLen;
@@ -139,17 +187,95 @@ class PieceCursor {
   bool done_ = false;
 };
 
-// Fields of a trimmed line split at `sep`, empty fields dropped, each field trimmed.
-void splitFields(std::string_view line, std::string_view sep, std::vector<std::string_view>& fields) {
-  fields.clear();
-  std::size_t start = 0;
-  while (start <= line.size()) {
-    const std::size_t at = line.find(sep, start);
-    const std::size_t end = at == std::string_view::npos ? line.size() : at;
-    if (end > start) fields.push_back(trim(line.substr(start, end - start)));
-    if (at == std::string_view::npos) break;
-    start = at + sep.size();
+// The lines of a text as a user counts them: every line end ends a line (a carriage return with
+// its line feed together end one), and text after the last line end is one more line. A final
+// line end therefore does not start a line of its own.
+std::int64_t userLineCount(std::string_view text) {
+  std::int64_t lines = 0;
+  bool open = false;  // characters since the last line end
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t len = lineEndLength(text, i);
+    if (len == 0) {
+      open = true;
+      ++i;
+      continue;
+    }
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') len = 2;
+    ++lines;
+    open = false;
+    i += len;
   }
+  return lines + (open ? 1 : 0);
+}
+
+// An upper bound of the samples a text can hold: a line with a sample has at least three bytes (two
+// numbers and a separator). Pieces are taken between line feeds only, which keeps the count one
+// quick pass; other line ends merely make the bound larger.
+std::size_t sampleLineBound(std::string_view text) {
+  std::size_t lines = 0;
+  std::size_t start = 0;
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    if (text[i] != '\n') continue;
+    lines += i - start >= 3 ? 1 : 0;
+    start = i + 1;
+  }
+  return lines + (size - start >= 3 ? 1 : 0);
+}
+
+// The fields of a trimmed line, one after the other: the line split at every separator, empty
+// fields dropped (runs of separators count as one), each field trimmed. Fields are views into the
+// line; nothing is stored, so a line of millions of fields costs no more memory than its text.
+class FieldCursor {
+ public:
+  FieldCursor(std::string_view line, std::string_view sep) : line_(line), sep_(sep) {}
+
+  bool next(std::string_view& field) {
+    while (pos_ <= line_.size()) {
+      const std::size_t at = line_.find(sep_, pos_);
+      const std::size_t end = at == std::string_view::npos ? line_.size() : at;
+      const std::size_t start = pos_;
+      pos_ = at == std::string_view::npos ? line_.size() + 1 : at + sep_.size();
+      if (end > start) {
+        field = trim(line_.substr(start, end - start));
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::string_view line_;
+  std::string_view sep_;
+  std::size_t pos_ = 0;
+};
+
+// The fields of a line that a run reads: the requested columns and the number of fields. The line
+// is split only as far as the checks and the last requested column need, so `count` is exact only
+// when it is at most that last column; a larger count merely passes every check.
+struct LineFields {
+  std::string_view abscissa, ordinate, imaginary;
+  std::int64_t count = 0;
+};
+
+LineFields readLineFields(std::string_view trimmedLine, std::string_view sep, std::int64_t a, std::int64_t o,
+                          std::int64_t c, bool complex) {
+  // The checks need to know whether there are 2 fields (3 for complex input); a negative index
+  // fails whatever the line holds, and its message tells the number of fields.
+  const bool anyNegative = a < 0 || o < 0 || (complex && c < 0);
+  const std::int64_t last =
+      anyNegative ? INT64_MAX : std::max({std::int64_t{complex ? 2 : 1}, a, o, complex ? c : 0});
+  LineFields out;
+  FieldCursor cursor(trimmedLine, sep);
+  std::string_view field;
+  while (cursor.next(field)) {
+    const std::int64_t index = out.count++;
+    if (index == a) out.abscissa = field;
+    if (index == o) out.ordinate = field;
+    if (complex && index == c) out.imaginary = field;
+    if (index == last) break;
+  }
+  return out;
 }
 
 std::size_t codePointCount(std::string_view s) {
@@ -164,18 +290,19 @@ std::size_t codePointCount(std::string_view s) {
 
 std::string decimal(std::int64_t v) { return std::to_string(v); }
 
-// Reads a stream to its end; false on a read error (a directory, for instance). The text is read
-// straight into its string; a regular file's size sets the capacity once, so a long file is
-// neither copied through a buffer nor moved while the string grows.
-bool readAll(std::FILE* file, std::string& out) {
+// Reads a descriptor to its end; answers 0, or the errno of the read that failed (a directory,
+// a closed standard input). A descriptor in non-blocking mode answers EAGAIN while its writer has
+// not yet sent more: then the reading waits for data instead of taking what has come so far for
+// the whole input. The text is read straight into its string; a regular file's size sets the
+// capacity once, so a long file is neither copied through a buffer nor moved while it grows.
+int readAll(int fd, std::string& out) {
   out.clear();
   std::size_t capacity = std::size_t{1} << 16;
   struct stat info {};
-  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     // One byte more than the size, so that reaching the end needs no second allocation.
     capacity = static_cast<std::size_t>(info.st_size) + 1;
   }
-  errno = 0;
   std::size_t used = 0;
   for (;;) {
     if (used == out.size()) {
@@ -185,14 +312,31 @@ bool readAll(std::FILE* file, std::string& out) {
       platform::adviseHugePages(out.data() + out.size(), grown - out.size());
       out.resize(grown);
     }
-    const std::size_t want = out.size() - used;
-    const std::size_t got = std::fread(out.data() + used, 1, want, file);
-    used += got;
-    if (got < want) {
-      out.resize(used);
-      return std::ferror(file) == 0;
+    const ssize_t got = ::read(fd, out.data() + used, out.size() - used);
+    if (got > 0) {
+      used += static_cast<std::size_t>(got);
+      continue;
     }
+    if (got == 0) {
+      out.resize(used);
+      return 0;
+    }
+    const int err = errno;
+    if (err == EINTR) continue;
+    if (err == EAGAIN || err == EWOULDBLOCK) {
+      pollfd wait{fd, POLLIN, 0};
+      if (poll(&wait, 1, -1) >= 0 || errno == EINTR) continue;
+      const int pollErr = errno;
+      out.resize(used);
+      return pollErr;
+    }
+    out.resize(used);
+    return err;
   }
+}
+
+std::string cannotBeRead(const std::string& url, int err) {
+  return "ERROR: file " + url + " cannot be read (" + std::strerror(err) + "). Aborting";
 }
 
 }  // namespace
@@ -245,7 +389,7 @@ std::string escapeControlCharacters(std::string_view text) {
       ++i;
       continue;
     }
-    if (isControl(c)) {
+    if (needsEscape(c)) {
       appendHexEscape(out, c);
     } else {
       out.append(text.substr(i, len));
@@ -255,53 +399,87 @@ std::string escapeControlCharacters(std::string_view text) {
   return out;
 }
 
-std::string quotedFieldList(const std::vector<std::string_view>& fields) {
-  std::string out = "[";
-  for (std::size_t f = 0; f < fields.size(); ++f) {
-    if (f > 0) out += ", ";
-    out += '"';
-    const std::string_view field = fields[f];
-    for (std::size_t i = 0; i < field.size();) {
-      char32_t c;
-      const std::size_t len = utf8SequenceLength(field, i, &c);
-      if (len == 0) {
-        out += kReplacement;
-        ++i;
-        continue;
-      }
-      switch (c) {
-        case U'\\':
-          out += "\\\\";
-          break;
-        case U'"':
-          out += "\\\"";
-          break;
-        case U'\'':
-          out += "\\'";
-          break;
-        case 0:
-          out += "\\0";
-          break;
-        case U'\t':
-          out += "\\t";
-          break;
-        case U'\n':
-          out += "\\n";
-          break;
-        case U'\r':
-          out += "\\r";
-          break;
-        default:
-          if (isControl(c)) {
-            appendHexEscape(out, c);
-          } else {
-            out.append(field.substr(i, len));
-          }
-      }
-      i += len;
+std::string messageExcerpt(std::string_view text) {
+  const std::size_t shown = prefixBytes(text, kShownCharacters);
+  std::string out = escapeControlCharacters(text.substr(0, shown));
+  if (shown < text.size()) out += moreBytesMarker(text.size() - shown);
+  return out;
+}
+
+namespace {
+
+// Appends one field between double quotation marks, escaped as in quotedFieldList, with as many of
+// its characters as `characters` allows (which it counts down); answers the bytes of the field shown.
+std::size_t appendQuoted(std::string& out, std::string_view field, std::size_t& characters) {
+  out += '"';
+  std::size_t i = 0;
+  for (; characters > 0 && i < field.size(); --characters) {
+    char32_t c;
+    const std::size_t len = utf8SequenceLength(field, i, &c);
+    if (len == 0) {
+      out += kReplacement;
+      ++i;
+      continue;
     }
-    out += '"';
+    switch (c) {
+      case U'\\':
+        out += "\\\\";
+        break;
+      case U'"':
+        out += "\\\"";
+        break;
+      case U'\'':
+        out += "\\'";
+        break;
+      case 0:
+        out += "\\0";
+        break;
+      case U'\t':
+        out += "\\t";
+        break;
+      case U'\n':
+        out += "\\n";
+        break;
+      case U'\r':
+        out += "\\r";
+        break;
+      default:
+        if (needsEscape(c)) {
+          appendHexEscape(out, c);
+        } else {
+          out.append(field.substr(i, len));
+        }
+    }
+    i += len;
   }
+  out += '"';
+  return i;
+}
+
+}  // namespace
+
+std::string quotedFieldList(std::string_view trimmedLine, std::string_view separator) {
+  std::string out = "[";
+  std::size_t budget = kShownCharacters;
+  const char* const lineEnd = trimmedLine.data() + trimmedLine.size();
+  const char* shownEnd = trimmedLine.data();
+  bool cut = false;
+  FieldCursor cursor(trimmedLine, separator);
+  std::string_view field;
+  while (cursor.next(field)) {
+    if (budget == 0) {
+      cut = true;  // a further field, and nothing left to show it with
+      break;
+    }
+    if (out.size() > 1) out += ", ";
+    const std::size_t shown = appendQuoted(out, field, budget);
+    shownEnd = field.data() + shown;
+    if (shown < field.size()) {
+      cut = true;
+      break;
+    }
+  }
+  if (cut) out += moreBytesMarker(static_cast<std::size_t>(lineEnd - shownEnd));
   out += "]";
   return out;
 }
@@ -379,13 +557,17 @@ std::optional<std::string> checkInputSettings(const InputSettings& settings) {
 
 void parseSeriesTextInto(std::string_view text, const std::string& urlText, const InputSettings& s,
                          SeriesReadResult& result) {
+  // A byte-order mark at the very start is how some programs (spreadsheet exports) mark UTF-8
+  // text; like common text readers, drop it. Anywhere else it is an ordinary character.
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   PieceCursor cursor(text);
   std::string_view piece;
   for (std::int64_t skipped = 0; skipped < s.skipHeaderLines; ++skipped) {
     if (!cursor.next(piece)) {
-      // Every piece was a header line: `skipped` is the number of pieces.
-      result.error = "ERROR: file " + urlText + " has " + decimal(skipped) + " lines, fewer than the " +
-                     decimal(s.skipHeaderLines) + " header lines to skip. Aborting";
+      // Every piece was a header line. The message counts lines as the user sees them.
+      result.error = "ERROR: file " + urlText + " has " + decimal(userLineCount(text)) +
+                     " lines, fewer than the " + decimal(s.skipHeaderLines) +
+                     " header lines to skip. Aborting";
       return;
     }
   }
@@ -405,14 +587,12 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
   auto userColumn = [](std::int64_t index) {
     return index == INT64_MAX ? std::string("9223372036854775808") : decimal(index + 1);
   };
-  // Room for one sample per line feed (a text without any takes the arrays' own growth): the
-  // series arrays are then made once, at about their final size.
-  const auto lineFeeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  const std::size_t expected = lineFeeds / static_cast<std::size_t>(s.decimate) + 1;
+  // Room for the samples the text can hold, so that the series arrays are made once, at about
+  // their final size; a text of blank or short lines reserves nothing and the arrays grow.
+  const std::size_t expected = sampleLineBound(text) / static_cast<std::size_t>(s.decimate) + 1;
   platform::reserveOnHugePages(result.time, expected);
   platform::reserveOnHugePages(result.data, expected);
   if (s.complex) platform::reserveOnHugePages(result.cplxdata, expected);
-  std::vector<std::string_view> fields;
   // Header skip done; empty pieces are dropped, then every decimate-th piece is kept.
   std::int64_t nonEmpty = 0;
   std::size_t k = 0;  // index of the kept line
@@ -422,16 +602,19 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
     ++nonEmpty;
     if (!keep) continue;
     const std::string_view line = piece;
-    splitFields(trim(line), sep, fields);
-    const auto n = static_cast<std::int64_t>(fields.size());
+    const std::string_view trimmed = trim(line);
+    const LineFields f = readLineFields(trimmed, sep, A, O, C, s.complex);
+    const std::int64_t n = f.count;
     // Built only for a message: most lines never need it.
     auto linePrefix = [&] {
       return "ERROR: file " + urlText + ", line #" + decimal(static_cast<std::int64_t>(k + 1));
     };
     auto original = [&] {
-      return s.originalLine == OriginalLineForm::rawLine ? escapeControlCharacters(line)
-                                                         : quotedFieldList(fields);
+      return s.originalLine == OriginalLineForm::rawLine ? messageExcerpt(line)
+                                                         : quotedFieldList(trimmed, sep);
     };
+    // A split that stopped early has passed every requested index; a negative or missing index
+    // makes it run to the end, so the count in the messages is exact.
     auto valid = [n](std::int64_t index) { return index >= 0 && index < n; };
     if (n < 2) {
       result.error =
@@ -457,17 +640,15 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
         return;
       }
     }
-    const std::string_view fa = fields[static_cast<std::size_t>(A)];
-    const std::string_view fo = fields[static_cast<std::size_t>(O)];
-    const std::string_view fc = s.complex ? fields[static_cast<std::size_t>(C)] : std::string_view();
     double t = 0.0;
     double v = 0.0;
     double w = 0.0;
-    const bool parsed = flagwork::parseNumberField(fa, t) && flagwork::parseNumberField(fo, v) &&
-                        (!s.complex || flagwork::parseNumberField(fc, w));
+    const bool parsed = flagwork::parseNumberField(f.abscissa, t) &&
+                        flagwork::parseNumberField(f.ordinate, v) &&
+                        (!s.complex || flagwork::parseNumberField(f.imaginary, w));
     if (!parsed) {
-      std::string list = "[" + escapeControlCharacters(fa) + ", " + escapeControlCharacters(fo);
-      if (s.complex) list += ", " + escapeControlCharacters(fc);
+      std::string list = "[" + messageExcerpt(f.abscissa) + ", " + messageExcerpt(f.ordinate);
+      if (s.complex) list += ", " + messageExcerpt(f.imaginary);
       result.error =
           linePrefix() + " has column data that cannot be parsed as a number " + list + "]. Aborting";
       return;
@@ -507,17 +688,22 @@ SeriesReadResult readSeries(const std::string& fileArgument, const InputSettings
   }
   std::string text;
   if (isStdin) {
-    readAll(stdin, text);
+    // Standard input is read like a file: one that cannot be read (a directory, a closed
+    // descriptor) is an error, never an empty or partial series.
+    if (const int err = readAll(STDIN_FILENO, text); err != 0) {
+      result.error = cannotBeRead(url, err);
+      return result;
+    }
     if (!isValidUtf8(text)) text = replaceInvalidUtf8(text);
   } else {
-    std::FILE* file = std::fopen(fileArgument.c_str(), "rb");
-    int err = file == nullptr ? errno : 0;
-    if (file != nullptr) {
-      if (!readAll(file, text)) err = errno != 0 ? errno : EIO;
-      std::fclose(file);
+    const int fd = ::open(fileArgument.c_str(), O_RDONLY | O_CLOEXEC);
+    int err = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+      err = readAll(fd, text);
+      ::close(fd);
     }
     if (err != 0) {
-      result.error = "ERROR: file " + url + " cannot be read (" + std::strerror(err) + "). Aborting";
+      result.error = cannotBeRead(url, err);
       return result;
     }
     if (!isValidUtf8(text)) {

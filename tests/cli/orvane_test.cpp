@@ -214,7 +214,7 @@ TEST_F(Orvane, InputMessagesNameTheFileTheLineAndTheContent) {
        "skip.tsv",
        "1\t2\n",
        {"-k", "5"},
-       "ERROR: file " + url + "skip.tsv has 2 lines, fewer than the 5 header lines to skip. Aborting\n"},
+       "ERROR: file " + url + "skip.tsv has 1 lines, fewer than the 5 header lines to skip. Aborting\n"},
       {"decimation 0",
        "dec.tsv",
        "1\t2\n",

@@ -250,8 +250,7 @@ TEST(SeriesInput, KestrinFormsOfTheOriginalLineAndTheAbscissa) {
     ASSERT_TRUE(r.error);
     EXPECT_EQ(*r.error, c.message);
   }
-  std::vector<std::string_view> fields = {std::string_view("\0\t", 2)};
-  EXPECT_EQ(orvane::quotedFieldList(fields), "[\"\\0\\t\"]");
+  EXPECT_EQ(orvane::quotedFieldList(std::string_view("\0,a\tb", 5), ","), "[\"\\0\", \"a\\tb\"]");
 
   const auto zero = parseSeriesText("-0.0\t1\n", kUrl, k);
   ASSERT_FALSE(zero.error);
@@ -267,6 +266,161 @@ TEST(SeriesInput, KestrinFormsOfTheOriginalLineAndTheAbscissa) {
   EXPECT_DOUBLE_EQ(scaled.time[1], -0.002);
   EXPECT_EQ(scaled.time[2], 0.0);
   EXPECT_FALSE(std::signbit(scaled.time[2]));
+}
+
+TEST(SeriesInput, LongLinesAndFieldsAreCutInMessages) {
+  const std::string x200(200, 'x');
+  const std::string nul300(300, '\0');
+  std::string nulShown;
+  for (int i = 0; i < 200; ++i) nulShown += "\\u{00}";
+  std::string e250;  // 250 two-byte characters
+  for (int i = 0; i < 250; ++i) e250 += "\xC3\xA9";
+  std::string e200;
+  for (int i = 0; i < 200; ++i) e200 += "\xC3\xA9";
+  InputSettings k = settings();
+  k.originalLine = OriginalLineForm::quotedFields;
+  InputSettings kOrdinate300 = k;
+  kOrdinate300.ordinateColumn = 299;
+  // 150 fields "ab": the first 100 fill the 200 characters; 50 times "\tab" are left out.
+  std::string ab150 = "ab";
+  for (int i = 1; i < 150; ++i) ab150 += "\tab";
+  std::string ab100 = "[\"ab\"";
+  for (int i = 1; i < 100; ++i) ab100 += ", \"ab\"";
+  const BadCase cases[] = {
+      {"A: exactly 200 characters are shown whole", x200 + "\n", settings(),
+       P + "1 has less than 2 columns. Aborting.\n Original line = '" + x200 + "'"},
+      {"A: one more is cut, the marker counts the bytes left out", x200 + "yz\n", settings(),
+       P + "1 has less than 2 columns. Aborting.\n Original line = '" + x200 + "... (2 more bytes)'"},
+      {"A: NUL bytes are escaped after the cut, not before", nul300, settings(),
+       P + "1 has less than 2 columns. Aborting.\n Original line = '" + nulShown + "... (100 more bytes)'"},
+      {"A: characters, not bytes, are counted", e250, settings(),
+       P + "1 has less than 2 columns. Aborting.\n Original line = '" + e200 + "... (100 more bytes)'"},
+      {"E: each field is cut on its own", "1" + x200 + "\t2" + x200 + "\n", settings(),
+       P + "1 has column data that cannot be parsed as a number [1" + x200.substr(1) +
+           "... (1 more bytes), 2" + x200.substr(1) + "... (1 more bytes)]. Aborting"},
+      {"kestrin A: a long field is cut inside the list", x200 + "yz\n", k,
+       P + "1 has less than 2 columns. Aborting.\n Original line = '[\"" + x200 + "\"... (2 more bytes)]'"},
+      {"kestrin B: the list stops after 200 characters of fields", ab150 + "\n", kOrdinate300,
+       P +
+           "1 does not contain columns for requested abscissa(1), and ordinate(300). Line has 150 columns. \n"
+           " Original line = '" +
+           ab100 + "... (150 more bytes)]'"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto r = parseSeriesText(c.text, kUrl, c.settings);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(*r.error, c.message);
+  }
+}
+
+TEST(SeriesInput, WideLinesAreSplitOnlyAsFarAsNeeded) {
+  std::string wide = "1\t2";
+  for (int i = 3; i <= 1000; ++i) wide += "\t" + std::to_string(i);
+  InputSettings beyond = settings();
+  beyond.ordinateColumn = 4999;
+  InputSettings negative = settings();
+  negative.abscissaColumn = -1;
+  InputSettings last = settings();
+  last.ordinateColumn = 999;
+  // The field count in the messages stays exact though the split usually stops early.
+  const BadCase cases[] = {
+      {"a column beyond the fields", wide + "\n", beyond,
+       P + "1 does not contain columns for requested abscissa(1), and ordinate(5000). Line has 1000 "
+           "columns."},
+      {"a negative column", wide + "\n", negative,
+       P + "1 does not contain columns for requested abscissa(0), and ordinate(2). Line has 1000 columns."},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto r = parseSeriesText(c.text, kUrl, c.settings);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->rfind(c.message, 0), 0u) << *r.error;
+  }
+  const auto r = parseSeriesText(wide + "\n", kUrl, last);
+  ASSERT_FALSE(r.error) << *r.error;
+  EXPECT_EQ(r.data, (std::vector<double>{1000}));
+}
+
+TEST(SeriesInput, FormatCharactersAreShownAndALeadingByteOrderMarkIsSkipped) {
+  InputSettings k = settings();
+  k.originalLine = OriginalLineForm::quotedFields;
+  InputSettings skip1 = settings();
+  skip1.skipHeaderLines = 1;
+  const BadCase cases[] = {
+      {"a zero-width space would make the list look valid", "0\xE2\x80\x8B\t1\n", settings(),
+       P + "1 has column data that cannot be parsed as a number [0\\u{200B}, 1]. Aborting"},
+      {"right-to-left override, word joiner, soft hyphen, a tag character",
+       "\xE2\x80\xAE"
+       "1\xE2\x81\xA0\xC2\xAD\xF3\xA0\x80\x81\n",
+       settings(),
+       P + "1 has less than 2 columns. Aborting.\n Original line = '\\u{202E}1\\u{2060}\\u{00AD}\\u{E0001}'"},
+      {"kestrin's list too", "1\xE2\x80\x8F\n", k,
+       P + "1 has less than 2 columns. Aborting.\n Original line = '[\"1\\u{200F}\"]'"},
+      {"only one byte-order mark is skipped",
+       "\xEF\xBB\xBF\xEF\xBB\xBF"
+       "1\t2\n",
+       settings(), P + "1 has column data that cannot be parsed as a number [\\u{FEFF}1, 2]. Aborting"},
+      {"a byte-order mark after the start is an ordinary character",
+       "t\tv\n\xEF\xBB\xBF"
+       "1\t2\n",
+       skip1, P + "1 has column data that cannot be parsed as a number [\\u{FEFF}1, 2]. Aborting"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto r = parseSeriesText(c.text, kUrl, c.settings);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(*r.error, c.message);
+  }
+  const GoodCase good[] = {
+      {"a byte-order mark at the start",
+       "\xEF\xBB\xBF"
+       "1\t10\n2\t20\n",
+       settings(),
+       {1, 2},
+       {10, 20}},
+      {"a byte-order mark before a header line", "\xEF\xBB\xBFt\tv\r\n1\t10\r\n", skip1, {1}, {10}},
+  };
+  for (const GoodCase& c : good) {
+    SCOPED_TRACE(c.why);
+    const auto r = parseSeriesText(c.text, kUrl, c.settings);
+    ASSERT_FALSE(r.error) << *r.error;
+    EXPECT_EQ(r.time, c.time);
+    EXPECT_EQ(r.data, c.data);
+  }
+}
+
+TEST(SeriesInput, TheHeaderSkipMessageCountsLinesAsAUserDoes) {
+  struct Case {
+    const char* why;
+    std::string text;
+    std::int64_t skip;
+    const char* lines;
+  };
+  std::string eleven;
+  for (int i = 0; i < 11; ++i) eleven += std::to_string(i) + "\t1\n";
+  const Case cases[] = {
+      {"eleven lines, each with its line feed", eleven, 13, "11"},
+      {"the last line without a line feed", "1\t2\n3\t4", 3, "2"},
+      {"a carriage return with its line feed ends one line", "a\r\nb\r\n", 6, "2"},
+      {"a blank line is a line", "a\n\n", 4, "2"},
+      {"an empty file has no lines", "", 2, "0"},
+      {"a byte-order mark alone is no line", "\xEF\xBB\xBF", 2, "0"},
+      {"other line ends count too",
+       "a\rb\xE2\x80\xA8"
+       "c",
+       4, "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    InputSettings s = settings();
+    s.skipHeaderLines = c.skip;
+    const auto r = parseSeriesText(c.text, kUrl, s);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(*r.error, "ERROR: file file:///d/s.txt has " + std::string(c.lines) +
+                            " lines, fewer than the " + std::to_string(c.skip) +
+                            " header lines to skip. Aborting");
+  }
 }
 
 TEST(SeriesInput, FileUrlsAreAbsoluteResolvedAndEncoded) {
@@ -294,6 +448,9 @@ TEST(SeriesInput, EscapingAndUtf8Repair) {
   EXPECT_EQ(orvane::escapeControlCharacters("a\tb\x1b\x7f\xC2\x80\xC2\xA0"),
             "a\tb\\u{1B}\\u{7F}\\u{80}\xC2\xA0");
   EXPECT_EQ(orvane::escapeControlCharacters("x\x9By"), "x\xEF\xBF\xBDy");
+  EXPECT_EQ(orvane::escapeControlCharacters("\xEF\xBB\xBF\xE2\x80\x8B\xF0\x9D\x85\xB3\xE2\x80\x8A"),
+            "\\u{FEFF}\\u{200B}\\u{1D173}\xE2\x80\x8A");  // the hair space U+200A is a blank, not Cf
+  EXPECT_EQ(orvane::messageExcerpt(std::string(201, 'a')), std::string(200, 'a') + "... (1 more bytes)");
   EXPECT_EQ(orvane::replaceInvalidUtf8("a\xFF"
                                        "b\xC3"),
             "a\xEF\xBF\xBD"
