@@ -282,10 +282,19 @@ WindowChoice searchWindow(std::size_t n, At at, double lower, double upper) {
     if (at(i) <= upper) end1 = i;
   for (std::size_t i = 0; i < n && !end2; ++i)
     if (at(i) >= upper) end2 = i;
-  if (!start1 || !start2 || !end1 || !end2) return w;
-  const double d = std::fabs(lower - upper);
-  const double s = std::fabs(at(*end1) - at(*start1));
-  std::pair<std::size_t, std::size_t> pair = (d >= s) ? std::pair(*start1, *end1) : std::pair(*start2, *end2);
+  // No sample at or above the lower bound, or none at or below the upper one: the range lies
+  // wholly beyond one end of the data, or a bound is not a number.
+  if (!start1 || !end1) return w;
+  std::pair<std::size_t, std::size_t> pair(*start1, *end1);
+  // A lower bound below every abscissa or an upper bound above every abscissa asks for the
+  // samples from the first one, or up to the last one: the first pair holds them. Otherwise the
+  // first pair is taken when its samples lie inside the range, and the two samples around the
+  // range when none does.
+  if (start2 && end2) {
+    const double d = std::fabs(lower - upper);
+    const double s = std::fabs(at(*end1) - at(*start1));
+    if (!(d >= s)) pair = std::pair(*start2, *end2);
+  }
   w.lowerIndex = std::min(pair.first, pair.second);
   w.upperIndex = std::max(pair.first, pair.second);
   return w;
@@ -500,6 +509,11 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
   Series series{std::move(read.time), std::move(read.data), std::move(read.cplxdata)};
 
   // Abscissa window.
+  if (series.time.empty()) {
+    OrvaneLog("ERROR: file " + fileURLText(fileNames[0]) + " holds no samples to analyse. Aborting",
+              logMessageType::error, v);
+    return kStatusInputError;
+  }
   const WindowChoice w = chooseWindow(series.time, s.filterAbscissaLower, s.filterAbscissaUpper);
   if (!w.lowerIndex || !w.upperIndex) {
     OrvaneLog("ERROR: cannot obtain indices of the abscissa window from " +

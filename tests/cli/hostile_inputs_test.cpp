@@ -144,13 +144,13 @@ TEST_F(Hostile, InputFilesEndInOrder) {
   for (int i = 0; i < 40; ++i) huge += std::to_string(i) + (i % 2 ? "\t1e308\n" : "\t-1e308\n");
 
   const InputCase cases[] = {
-      {"empty file", "", {}, {255, "cannot obtain indices", ""}, {0, nullptr, kTooFewPoints}},
+      {"empty file", "", {}, {255, "holds no samples to analyse", ""}, {0, nullptr, kTooFewPoints}},
       {"only header lines",
        "time\tvalue\nunits\tunits\n",
        {"-k", "2"},
-       {255, "cannot obtain indices", ""},
+       {255, "holds no samples to analyse", ""},
        {0, nullptr, kTooFewPoints}},
-      {"only blank lines", "\n\n\r\n\n", {}, {255, "cannot obtain indices", ""}, {0, nullptr, kTooFewPoints}},
+      {"only blank lines", "\n\n\r\n\n", {}, {255, "holds no samples to analyse", ""}, {0, nullptr, kTooFewPoints}},
       {"NUL byte inside a field",
        std::string("1\t2\n2\t3\0004\n", 10),
        {},
@@ -247,7 +247,7 @@ TEST_F(Hostile, InputsThatCannotBeRead) {
     r = run(p, {"-"});
     if (p == Program::orvane) {
       EXPECT_EQ(r.status, 255);
-      EXPECT_NE(r.err.find("cannot obtain indices"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("holds no samples to analyse"), std::string::npos) << r.err;
     } else {
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(r.out, kTooFewPoints);

@@ -256,14 +256,13 @@ TEST_F(Orvane, WindowAndSpacingErrors) {
     std::string message;
   };
   const Case cases[] = {
-      {"lower bound below every abscissa",
-       {"-fAL", "-1", data},
-       "ERROR: cannot obtain indices of the abscissa window from -1.0 to 10.0 in file " + url +
+      {"lower bound above every abscissa",
+       {"-fAL", "11", data},
+       "ERROR: cannot obtain indices of the abscissa window from 11.0 to 10.0 in file " + url +
            " (11 samples). Aborting\n"},
       {"a file without data lines",
        {"-k", "0", file("empty.tsv", "")},
-       "ERROR: cannot obtain indices of the abscissa window from inf to -inf in file file://" + dir_ +
-           "/empty.tsv (0 samples). Aborting\n"},
+       "ERROR: file file://" + dir_ + "/empty.tsv holds no samples to analyse. Aborting\n"},
       {"deltaT nan",
        {"-t", "nan", data},
        "ERROR: the sample spacing deltaT must be a finite number above 0 (it is nan after the decimation). "
