@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "Auxiliary/DriverSupport.hpp"
@@ -46,19 +48,22 @@ struct DriverDetrend {
   std::string error;  // not empty: the fit could not be made
 };
 
-// detrend() of the library, with the reason why a fit cannot be made in words.
-DriverDetrend detrendForDriver(const std::vector<double>& y, std::int64_t degree) {
+// detrend() of the library, with the reason why a fit cannot be made in words; `part` names the
+// series in that message ("" for the ordinate of the whole set).
+DriverDetrend detrendForDriver(std::span<const double> y, std::int64_t degree, std::string_view part) {
   DriverDetrend r;
   const auto points = static_cast<std::ptrdiff_t>(y.size());
-  if (!zolvec::canFitPolynomial(points, degree)) {
-    r.error = "a polynomial of order " + decimal(degree) + " cannot be fitted to " + decimal(points) +
-              " points (it needs at least order + 1). Aborting";
+  const zolvec::FitRefusal refusal = zolvec::indexFitRefusal(points, degree);
+  if (refusal != zolvec::FitRefusal::none) {
+    const auto why = refusal == zolvec::FitRefusal::tooFewPoints ? auxiliary::FitFailure::tooFewPoints
+                                                                 : auxiliary::FitFailure::powersOverflow;
+    r.error = auxiliary::polynomialFitErrorMessage(degree, y.size(), why, part);
     return r;
   }
-  auto fit = zolvec::detrend(std::span<const double>(y), degree);
+  auto fit = zolvec::detrend(y, degree);
   if (!fit) {
-    r.error = "the polynomial fit of order " + decimal(degree) + " to " + decimal(points) +
-              " points has no finite solution. Aborting";
+    r.error =
+        auxiliary::polynomialFitErrorMessage(degree, y.size(), auxiliary::FitFailure::noFiniteSolution, part);
     return r;
   }
   r.detrended = std::move(fit->detrended);
@@ -406,9 +411,9 @@ int analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan
     }
     const std::int64_t degree = s.detrendOrder.value_or(0);
     if (s.detrendChunks && fitWanted(series.data.size(), dataChunk.size(), degree)) {
-      auto real = detrendForDriver(dataChunk, degree);
+      auto real = detrendForDriver(dataChunk, degree, "chunk #" + index);
       if (!real.error.empty()) {
-        OrvaneLog("ERROR: Chunk #" + index + ": " + real.error, logMessageType::error, 0);
+        OrvaneLog(real.error, logMessageType::error, 0);
         return kStatusInputError;
       }
       dataChunk = std::move(real.detrended);
@@ -416,9 +421,9 @@ int analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan
                     coefficientsText(real.coefficients),
                 logMessageType::info, v);
       if (s.complex) {
-        auto imag = detrendForDriver(imagChunk, degree);
+        auto imag = detrendForDriver(imagChunk, degree, "the imaginary ordinate of chunk #" + index);
         if (!imag.error.empty()) {
-          OrvaneLog("ERROR: Chunk #" + index + " (IMAG): " + imag.error, logMessageType::error, 0);
+          OrvaneLog(imag.error, logMessageType::error, 0);
           return kStatusInputError;
         }
         imagChunk = std::move(imag.detrended);
@@ -541,9 +546,9 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
       }
     } else if (fitWanted(series.data.size(), series.data.size(), *s.detrendOrder)) {
       const std::string order = decimal(*s.detrendOrder);
-      auto real = detrendForDriver(series.data, *s.detrendOrder);
+      auto real = detrendForDriver(series.data, *s.detrendOrder, "");
       if (!real.error.empty()) {
-        OrvaneLog("ERROR: " + real.error, logMessageType::error, v);
+        OrvaneLog(real.error, logMessageType::error, v);
         return kStatusInputError;
       }
       if (!s.complex) {
@@ -552,9 +557,9 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
                       coefficientsText(real.coefficients),
                   logMessageType::info, v);
       } else {
-        auto imag = detrendForDriver(series.cplxdata, *s.detrendOrder);
+        auto imag = detrendForDriver(series.cplxdata, *s.detrendOrder, "the imaginary ordinate");
         if (!imag.error.empty()) {
-          OrvaneLog("ERROR: (IMAG) " + imag.error, logMessageType::error, v);
+          OrvaneLog(imag.error, logMessageType::error, v);
           return kStatusInputError;
         }
         series.data = std::move(real.detrended);

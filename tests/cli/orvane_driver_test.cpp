@@ -1,5 +1,6 @@
 // End-to-end runs of the orvane driver's steps where a user meets them: the abscissa window with
-// bounds beyond the data and an input without samples.
+// bounds beyond the data, an input without samples, and failed polynomial fits (worded alike in
+// both programs).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -143,6 +144,57 @@ TEST_F(OrvaneDriver, AnInputWithoutSamplesSaysSo) {
   const auto standardInput = run({"-"});
   EXPECT_EQ(standardInput.status, 255);
   EXPECT_EQ(standardInput.err, kBanner + "ERROR: file file://" + dir_ + "/- holds no samples to analyse. Aborting\n");
+}
+
+#ifdef KESTRIN_BINARY
+TEST_F(OrvaneDriver, BothProgramsWordAFailedFitAlike) {
+  const std::string three = file("three.tsv", series(3, 0));
+  const std::string thousand = file("thousand.tsv", series(1000, 0));
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"too few points",
+       {"-d", "5", three},
+       "ERROR: the polynomial fit of order 5 to 3 points needs at least order + 1 points. Aborting\n"},
+      {"sums of powers beyond the double range",
+       {"-d", "60", thousand},
+       "ERROR: the polynomial fit of order 60 to 1000 points has no finite solution. Aborting\n"},
+      {"powers of 999 beyond the double range",
+       {"-d", "103", thousand},
+       "ERROR: the polynomial fit of order 103 to 1000 points is refused: the powers of the sample index "
+       "overflow at that order. Aborting\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto orvane = run(c.args);
+    EXPECT_EQ(orvane.status, 255);
+    EXPECT_EQ(orvane.err, kBanner + c.message);
+
+    cli::ProcessRequest r = request(c.args);
+    r.program = KESTRIN_BINARY;
+    cli::ProcessResult kestrin = cli::runProcess(r);
+    EXPECT_EQ(kestrin.status, 255);
+    EXPECT_EQ(cli::withoutLogPrefixes(kestrin.err), kKestrinBanner + c.message);
+  }
+}
+#endif
+
+TEST_F(OrvaneDriver, AFailedFitNamesTheChunk) {
+  const std::string five = file("five.tsv", series(5, 0));
+  // Chunks of 2 points: the first cannot take a parabola; the last holds a single point.
+  auto p = run({"-s", "2", "-dC", "-d", "2", five});
+  EXPECT_EQ(p.status, 255);
+  EXPECT_EQ(p.err, kBanner +
+                       "ERROR: the polynomial fit of order 2 to 2 points of chunk #0 needs at least "
+                       "order + 1 points. Aborting\n");
+  p = run({"-s", "2", "-dC", "-d", "1", five});
+  EXPECT_EQ(p.status, 255);
+  EXPECT_EQ(p.err, kBanner +
+                       "ERROR: the polynomial fit of order 1 to 1 point of chunk #2 needs at least "
+                       "order + 1 points. Aborting\n");
 }
 
 }  // namespace

@@ -276,7 +276,7 @@ TEST_F(Orvane, WindowAndSpacingErrors) {
        "ERROR: the window offset must be 1 or more when chunking (given 0). Aborting\n"},
       {"a degree far beyond the points fails at once",
        {"-d", "1000000000", data},
-       "ERROR: a polynomial of order 1000000000 cannot be fitted to 11 points (it needs at least order + 1). "
+       "ERROR: the polynomial fit of order 1000000000 to 11 points needs at least order + 1 points. "
        "Aborting\n"},
   };
   for (const Case& c : cases) {
