@@ -383,72 +383,103 @@ ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
 
 namespace {
 
-// The analysis and output of all chunks; answers the exit status.
+// The arrays the analysis of one chunk needs, kept from chunk to chunk so that their memory is
+// reused: a chunk is an index range into the series, copied only where the analysis wants an
+// array of its own.
+struct ChunkBuffers {
+  std::vector<double> data;
+  std::vector<double> imag;
+};
+
+// What the analysis of one chunk gives: its result for the table, nothing to print, or an error
+// that ends the run.
+struct ChunkAnalysis {
+  std::optional<naff::NAFFResult> result;
+  std::optional<std::string> error;
+};
+
+// The series values of one chunk: the series itself when the chunk is all of it, else a copy into
+// the buffer.
+const std::vector<double>& chunkValues(const std::vector<double>& series, const ChunkRange& range,
+                                       std::vector<double>& buffer) {
+  if (range.start == 0 && range.count == series.size()) return series;
+  const auto first = series.begin() + static_cast<std::ptrdiff_t>(range.start);
+  buffer.assign(first, first + static_cast<std::ptrdiff_t>(range.count));
+  return buffer;
+}
+
+// Detrending (when asked for each chunk) and the analysis of chunk i.
+ChunkAnalysis analyseChunk(const Settings& s, const Series& series, std::size_t i, const ChunkRange& range,
+                           double deltaT, const platform::DftSetup* setup, ChunkBuffers& buffers) {
+  const auto v = s.verbosity;
+  const std::string index = decimal(static_cast<std::int64_t>(i));
+  const std::vector<double>* dataChunk = nullptr;
+  const std::vector<double>* imagChunk = nullptr;
+  if (s.detrendChunks && !s.detrendOrder) {
+    OrvaneLog("Detrending coefficients order not set, using default of 0", logMessageType::warn, v);
+  }
+  const std::int64_t degree = s.detrendOrder.value_or(0);
+  if (s.detrendChunks && fitWanted(series.data.size(), range.count, degree)) {
+    auto real = detrendForDriver(range.of(series.data), degree, "chunk #" + index);
+    if (!real.error.empty()) return {std::nullopt, real.error};
+    buffers.data = std::move(real.detrended);
+    dataChunk = &buffers.data;
+    OrvaneLog("Chunk #" + index + ", detrending coefficients order " + decimal(degree) + " : " +
+                  coefficientsText(real.coefficients),
+              logMessageType::info, v);
+    if (s.complex) {
+      auto imag =
+          detrendForDriver(range.of(series.cplxdata), degree, "the imaginary ordinate of chunk #" + index);
+      if (!imag.error.empty()) return {std::nullopt, imag.error};
+      buffers.imag = std::move(imag.detrended);
+      imagChunk = &buffers.imag;
+      OrvaneLog("Chunk #" + index + ", detrending coefficients (IMAG) order " + decimal(degree) + " : " +
+                    coefficientsText(imag.coefficients),
+                logMessageType::info, v);
+    }
+  }
+  // A series of one sample has nothing to analyse; such a run prints nothing.
+  if (series.data.size() <= 1) return {};
+  if (dataChunk == nullptr) dataChunk = &chunkValues(series.data, range, buffers.data);
+  if (s.complex && imagChunk == nullptr) imagChunk = &chunkValues(series.cplxdata, range, buffers.imag);
+  const double t0 = series.time[range.start];
+  return {naff::performNAFF(*dataChunk, imagChunk, deltaT, s.maxFrequencies, t0, s.maxFrequencies,
+                            s.fracRMSChangeLimit, s.freqCycleLimit, s.fracFreqAccuracyLimit, s.lowerFreqLimit,
+                            s.upperFreqLimit, setup, s.complex),
+          std::nullopt};
+}
+
+// The analysis and output of all chunks, one after the other; answers the exit status.
 int analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan, double deltaT,
                   const OutputFunction& out) {
-  const auto v = s.verbosity;
-  const auto dataArrays = chunked(series.data, plan.chunkingSize, plan.windowOffset);
-  const auto timeArrays = chunked(series.time, plan.chunkingSize, plan.windowOffset);
-  const auto cplxDataArrays = s.complex ? chunked(series.cplxdata, plan.chunkingSize, plan.windowOffset)
-                                        : std::vector<std::vector<double>>{{}};
-  const std::size_t numberChunks = dataArrays.size();
-  if (numberChunks == 0) return 0;
+  const std::vector<ChunkRange> ranges =
+      chunkRanges(series.data.size(), plan.chunkingSize, plan.windowOffset);
+  if (ranges.empty()) return 0;
 
   std::size_t maxSize = 0;
-  for (const auto& chunk : dataArrays) maxSize = std::max(maxSize, chunk.size());
+  for (const ChunkRange& r : ranges) maxSize = std::max(maxSize, r.count);
   const std::int64_t M = zolvec::nextDFTn(static_cast<std::int64_t>(maxSize));
   platform::UniqueDftSetup weights(
       s.complex ? platform::createComplexDftSetup(nullptr, M, platform::DftDirection::forward)
                 : platform::createRealDftSetup(nullptr, M, platform::DftDirection::forward));
 
   const bool colorOn = platform::colorOutputEnabled();
-  for (std::size_t i = 0; i < numberChunks; ++i) {
-    std::vector<double> dataChunk = dataArrays[i];
-    std::vector<double> imagChunk = s.complex ? cplxDataArrays[i] : std::vector<double>{};
-    const std::string index = decimal(static_cast<std::int64_t>(i));
-    if (s.detrendChunks && !s.detrendOrder) {
-      OrvaneLog("Detrending coefficients order not set, using default of 0", logMessageType::warn, v);
-    }
-    const std::int64_t degree = s.detrendOrder.value_or(0);
-    if (s.detrendChunks && fitWanted(series.data.size(), dataChunk.size(), degree)) {
-      auto real = detrendForDriver(dataChunk, degree, "chunk #" + index);
-      if (!real.error.empty()) {
-        OrvaneLog(real.error, logMessageType::error, 0);
-        return kStatusInputError;
-      }
-      dataChunk = std::move(real.detrended);
-      OrvaneLog("Chunk #" + index + ", detrending coefficients order " + decimal(degree) + " : " +
-                    coefficientsText(real.coefficients),
-                logMessageType::info, v);
-      if (s.complex) {
-        auto imag = detrendForDriver(imagChunk, degree, "the imaginary ordinate of chunk #" + index);
-        if (!imag.error.empty()) {
-          OrvaneLog(imag.error, logMessageType::error, 0);
-          return kStatusInputError;
-        }
-        imagChunk = std::move(imag.detrended);
-        OrvaneLog("Chunk #" + index + ", detrending coefficients (IMAG) order " + decimal(degree) + " : " +
-                      coefficientsText(imag.coefficients),
-                  logMessageType::info, v);
-      }
-    }
-    // A series of one sample has nothing to analyse; such a run prints nothing.
-    if (series.data.size() <= 1) continue;
-    if (timeArrays[i].empty()) {
-      OrvaneLog("ERROR: Chunk #" + index + " does not have a valid time value at index #0. Aborting",
-                logMessageType::error, 0);
+  ChunkBuffers buffers;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const ChunkRange& range = ranges[i];
+    // Every chunk of the longest length shares the one setup; a shorter last chunk may need its own.
+    const platform::DftSetup* setup =
+        zolvec::nextDFTn(static_cast<std::int64_t>(range.count)) == M ? weights.get() : nullptr;
+    const ChunkAnalysis chunk = analyseChunk(s, series, i, range, deltaT, setup, buffers);
+    if (chunk.error) {
+      OrvaneLog(*chunk.error, logMessageType::error, 0);
       return kStatusInputError;
     }
-    const double t0 = timeArrays[i][0];
-    const platform::DftSetup* setup =
-        zolvec::nextDFTn(static_cast<std::int64_t>(dataChunk.size())) == M ? weights.get() : nullptr;
-    const naff::NAFFResult result =
-        naff::performNAFF(dataChunk, s.complex ? &imagChunk : nullptr, deltaT, s.maxFrequencies, t0,
-                          s.maxFrequencies, s.fracRMSChangeLimit, s.freqCycleLimit, s.fracFreqAccuracyLimit,
-                          s.lowerFreqLimit, s.upperFreqLimit, setup, s.complex);
+    if (!chunk.result) continue;
+    const naff::NAFFResult& result = *chunk.result;
     const FrequencyRows rows{result.frequencies, result.amplitudes, result.phases, result.significances};
-    std::string text = frequencyTableText(static_cast<std::int64_t>(i), t0,
-                                          static_cast<std::int64_t>(dataChunk.size()), rows, colorOn);
+    std::string text = frequencyTableText(static_cast<std::int64_t>(i), series.time[range.start],
+                                          static_cast<std::int64_t>(range.count), rows, colorOn);
     if (s.ratioMatrix) text += ratioMatrixText(rows, s.ratios, colorOn);
     out(text);
   }

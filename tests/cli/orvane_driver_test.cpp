@@ -1,6 +1,6 @@
 // End-to-end runs of the orvane driver's steps where a user meets them: the abscissa window with
-// bounds beyond the data, an input without samples, and failed polynomial fits (worded alike in
-// both programs).
+// bounds beyond the data, an input without samples, failed polynomial fits (worded alike in both
+// programs), and chunked runs that must print what the same samples print alone.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -195,6 +195,67 @@ TEST_F(OrvaneDriver, AFailedFitNamesTheChunk) {
   EXPECT_EQ(p.err, kBanner +
                        "ERROR: the polynomial fit of order 1 to 1 point of chunk #2 needs at least "
                        "order + 1 points. Aborting\n");
+}
+
+TEST_F(OrvaneDriver, ChunksPrintWhatTheSameWindowsPrintAlone) {
+  // Chunks are index ranges into the one series: every chunk's table must be the table of the
+  // same samples analysed as a series of their own, whatever the offset.
+  const std::string text = series(120, 0);
+  const std::string data = file("s.tsv", text);
+  struct Case {
+    int size, offset;
+    std::vector<std::string> extra;
+  };
+  const Case cases[] = {{40, 40, {}}, {40, 7, {}}, {50, 1, {}}, {30, 45, {}}, {40, 13, {"-dC", "-d", "1"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("size " + std::to_string(c.size) + ", offset " + std::to_string(c.offset));
+    std::vector<std::string> args = {"-m", "2", "-s", std::to_string(c.size), "-w", std::to_string(c.offset)};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    args.push_back(data);
+    const auto chunked = run(args);
+    ASSERT_EQ(chunked.status, 0) << chunked.err;
+    // Each block starts with its rule; the block of chunk i is compared with a run on its samples
+    // alone, whose chunk number 0 and abscissa become i and the chunk's first abscissa.
+    std::vector<std::string> blocks;
+    const std::string rule(145, '=');
+    for (std::size_t at = chunked.out.find(rule); at != std::string::npos;) {
+      const std::size_t next = chunked.out.find(rule, at + 1);
+      blocks.push_back(chunked.out.substr(at, next == std::string::npos ? std::string::npos : next - at));
+      at = next;
+    }
+    // Full windows while they fit, then one shorter chunk of what remains after the next start.
+    std::vector<int> starts;
+    for (int start = 0; start < 120; start += c.offset) {
+      starts.push_back(start);
+      if (start + c.size > 120) break;
+    }
+    ASSERT_EQ(blocks.size(), starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      SCOPED_TRACE("chunk " + std::to_string(i));
+      std::string part;
+      std::size_t line = 0, at = 0;
+      for (; at < text.size() && line < static_cast<std::size_t>(starts[i]); ++line)
+        at = text.find('\n', at) + 1;
+      for (int k = 0; k < c.size && at < text.size(); ++k) {
+        const std::size_t end = text.find('\n', at) + 1;
+        part += text.substr(at, end - at);
+        at = end;
+      }
+      std::vector<std::string> alone = {"-m", "2"};
+      if (!c.extra.empty()) alone.insert(alone.end(), {"-d", "1"});
+      alone.push_back(file("part.tsv", part));
+      const auto single = run(alone);
+      ASSERT_EQ(single.status, 0) << single.err;
+      std::string want = single.out;
+      char from[32], to[32];
+      std::snprintf(from, sizeof from, "|     0 | ");
+      std::snprintf(to, sizeof to, "| % 5d | ", static_cast<int>(i));
+      for (std::size_t pos = want.find(from); pos != std::string::npos; pos = want.find(from, pos + 1)) {
+        want.replace(pos, std::string(from).size(), to);
+      }
+      EXPECT_EQ(blocks[i], want);
+    }
+  }
 }
 
 }  // namespace

@@ -127,6 +127,21 @@ TEST(Chunking, WindowsAdvanceByTheOffsetAndEndWithTheRemainder) {
   EXPECT_THROW(iota(10, 4, -1), platform::PreconditionFailure);
 }
 
+TEST(Chunking, RangesIndexTheOneSeries) {
+  using R = orvane::ChunkRange;
+  using RR = std::vector<R>;
+  EXPECT_EQ(orvane::chunkRanges(8, 3, 1), (RR{{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 2}}));
+  EXPECT_EQ(orvane::chunkRanges(0, 3, 1), RR{});
+  // Sizes and offsets near the largest integer neither overflow nor reach past the end.
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(orvane::chunkRanges(10, kMax, kMax), (RR{{0, 10}}));
+  EXPECT_EQ(orvane::chunkRanges(10, 3, kMax), (RR{{0, 3}}));
+  const std::vector<double> values = {5, 6, 7, 8};
+  const auto span = R{1, 2}.of(values);
+  EXPECT_EQ(std::vector<double>(span.begin(), span.end()), (std::vector<double>{6, 7}));
+  EXPECT_EQ(span.data(), values.data() + 1);  // a view, not a copy
+}
+
 TEST(Chunking, PlanHonoursHalfTheSeries) {
   auto even = orvane::planChunks(200, 100, std::nullopt);
   EXPECT_EQ(even.chunkingSize, 100);
