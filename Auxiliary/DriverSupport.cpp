@@ -100,6 +100,25 @@ std::optional<std::string> detrendOrderErrorMessage(std::optional<std::int64_t> 
   return std::nullopt;
 }
 
+std::string polynomialFitErrorMessage(std::int64_t order, std::size_t points, FitFailure why,
+                                      std::string_view part) {
+  std::string text = "ERROR: the polynomial fit of order " + decimal(order) + " to " +
+                     std::to_string(points) + (points == 1 ? " point" : " points");
+  if (!part.empty()) text += " of " + std::string(part);
+  switch (why) {
+    case FitFailure::tooFewPoints:
+      text += " needs at least order + 1 points";
+      break;
+    case FitFailure::powersOverflow:
+      text += " is refused: the powers of the sample index overflow at that order";
+      break;
+    case FitFailure::noFiniteSolution:
+      text += " has no finite solution";
+      break;
+  }
+  return text + ". Aborting";
+}
+
 std::optional<std::string> deltaTErrorMessage(double deltaT) {
   if (!std::isfinite(deltaT) || !(deltaT > 0.0)) {
     return "ERROR: the sample spacing deltaT must be a finite number above 0 (it is " + plain(deltaT) +

@@ -86,6 +86,19 @@ std::optional<std::string> columnNumberErrorMessage(std::string_view name, std::
 // A detrending order below 0.
 std::optional<std::string> detrendOrderErrorMessage(std::optional<std::int64_t> order);
 
+// Why a polynomial fit for the detrending could not be made.
+enum class FitFailure {
+  tooFewPoints,      // fewer points than order + 1
+  powersOverflow,    // the powers of the sample index overflow at that order: refused before any work
+  noFiniteSolution,  // the fit was made and gave no finite coefficients
+};
+
+// The one text both programs give for a failed fit: "ERROR: the polynomial fit of order D to N
+// points <why>. Aborting" ("1 point" for one). A part that is not empty ("chunk #3") follows the
+// points as " of <part>".
+std::string polynomialFitErrorMessage(std::int64_t order, std::size_t points, FitFailure why,
+                                      std::string_view part = {});
+
 // The sample spacing after the decimation must be a finite number above 0.
 std::optional<std::string> deltaTErrorMessage(double deltaT);
 

@@ -350,19 +350,20 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
   // fewer than two samples anyway; otherwise a fit that cannot be made is an input error.
   if (s.detrendOrder) {
     const std::int64_t order = *s.detrendOrder;
-    const auto points = static_cast<std::ptrdiff_t>(data.size());
+    const zolvec::FitRefusal refusal =
+        zolvec::indexFitRefusal(static_cast<std::ptrdiff_t>(data.size()), order);
     std::optional<zolvec::Detrended> fit;
-    if (zolvec::canFitPolynomial(points, order)) fit = zolvec::detrend(std::span<const double>(data), order);
+    if (refusal == zolvec::FitRefusal::none) fit = zolvec::detrend(std::span<const double>(data), order);
     if (!fit) {
       if (data.size() < 2) {
         out(kTooFewPointsLine);
         return kStatusInputError;
       }
-      const std::string why = zolvec::canFitPolynomial(points, order) ? " has no finite solution"
-                                                                      : " needs at least order + 1 points";
-      OrvaneLog("ERROR: the polynomial fit of order " + decimal(order) + " to " + decimal(points) +
-                    " points" + why + ". Aborting",
-                logMessageType::error, v);
+      const auto why = refusal == zolvec::FitRefusal::tooFewPoints ? auxiliary::FitFailure::tooFewPoints
+                       : refusal == zolvec::FitRefusal::powersOverflow
+                           ? auxiliary::FitFailure::powersOverflow
+                           : auxiliary::FitFailure::noFiniteSolution;
+      OrvaneLog(auxiliary::polynomialFitErrorMessage(order, data.size(), why), logMessageType::error, v);
       return kStatusInputError;
     }
     OrvaneLog("Detrending coefficients order (high to low) " + decimal(order) + " : " +

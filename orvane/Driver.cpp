@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "Auxiliary/CheckedOutput.hpp"
@@ -47,19 +49,22 @@ struct DriverDetrend {
   std::string error;  // not empty: the fit could not be made
 };
 
-// detrend() of the library, with the reason why a fit cannot be made in words.
-DriverDetrend detrendForDriver(const std::vector<double>& y, std::int64_t degree) {
+// detrend() of the library, with the reason why a fit cannot be made in words; `part` names the
+// series in that message ("" for the ordinate of the whole set).
+DriverDetrend detrendForDriver(std::span<const double> y, std::int64_t degree, std::string_view part) {
   DriverDetrend r;
   const auto points = static_cast<std::ptrdiff_t>(y.size());
-  if (!zolvec::canFitPolynomial(points, degree)) {
-    r.error = "a polynomial of order " + decimal(degree) + " cannot be fitted to " + decimal(points) +
-              " points (it needs at least order + 1). Aborting";
+  const zolvec::FitRefusal refusal = zolvec::indexFitRefusal(points, degree);
+  if (refusal != zolvec::FitRefusal::none) {
+    const auto why = refusal == zolvec::FitRefusal::tooFewPoints ? auxiliary::FitFailure::tooFewPoints
+                                                                 : auxiliary::FitFailure::powersOverflow;
+    r.error = auxiliary::polynomialFitErrorMessage(degree, y.size(), why, part);
     return r;
   }
-  auto fit = zolvec::detrend(std::span<const double>(y), degree);
+  auto fit = zolvec::detrend(y, degree);
   if (!fit) {
-    r.error = "the polynomial fit of order " + decimal(degree) + " to " + decimal(points) +
-              " points has no finite solution. Aborting";
+    r.error =
+        auxiliary::polynomialFitErrorMessage(degree, y.size(), auxiliary::FitFailure::noFiniteSolution, part);
     return r;
   }
   r.detrended = std::move(fit->detrended);
@@ -283,10 +288,19 @@ WindowChoice searchWindow(std::size_t n, At at, double lower, double upper) {
     if (at(i) <= upper) end1 = i;
   for (std::size_t i = 0; i < n && !end2; ++i)
     if (at(i) >= upper) end2 = i;
-  if (!start1 || !start2 || !end1 || !end2) return w;
-  const double d = std::fabs(lower - upper);
-  const double s = std::fabs(at(*end1) - at(*start1));
-  std::pair<std::size_t, std::size_t> pair = (d >= s) ? std::pair(*start1, *end1) : std::pair(*start2, *end2);
+  // No sample at or above the lower bound, or none at or below the upper one: the range lies
+  // wholly beyond one end of the data, or a bound is not a number.
+  if (!start1 || !end1) return w;
+  std::pair<std::size_t, std::size_t> pair(*start1, *end1);
+  // A lower bound below every abscissa or an upper bound above every abscissa asks for the
+  // samples from the first one, or up to the last one: the first pair holds them. Otherwise the
+  // first pair is taken when its samples lie inside the range, and the two samples around the
+  // range when none does.
+  if (start2 && end2) {
+    const double d = std::fabs(lower - upper);
+    const double s = std::fabs(at(*end1) - at(*start1));
+    if (!(d >= s)) pair = std::pair(*start2, *end2);
+  }
   w.lowerIndex = std::min(pair.first, pair.second);
   w.upperIndex = std::max(pair.first, pair.second);
   return w;
@@ -370,72 +384,103 @@ ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
 
 namespace {
 
-// The analysis and output of all chunks; answers the exit status.
+// The arrays the analysis of one chunk needs, kept from chunk to chunk so that their memory is
+// reused: a chunk is an index range into the series, copied only where the analysis wants an
+// array of its own.
+struct ChunkBuffers {
+  std::vector<double> data;
+  std::vector<double> imag;
+};
+
+// What the analysis of one chunk gives: its result for the table, nothing to print, or an error
+// that ends the run.
+struct ChunkAnalysis {
+  std::optional<naff::NAFFResult> result;
+  std::optional<std::string> error;
+};
+
+// The series values of one chunk: the series itself when the chunk is all of it, else a copy into
+// the buffer.
+const std::vector<double>& chunkValues(const std::vector<double>& series, const ChunkRange& range,
+                                       std::vector<double>& buffer) {
+  if (range.start == 0 && range.count == series.size()) return series;
+  const auto first = series.begin() + static_cast<std::ptrdiff_t>(range.start);
+  buffer.assign(first, first + static_cast<std::ptrdiff_t>(range.count));
+  return buffer;
+}
+
+// Detrending (when asked for each chunk) and the analysis of chunk i.
+ChunkAnalysis analyseChunk(const Settings& s, const Series& series, std::size_t i, const ChunkRange& range,
+                           double deltaT, const platform::DftSetup* setup, ChunkBuffers& buffers) {
+  const auto v = s.verbosity;
+  const std::string index = decimal(static_cast<std::int64_t>(i));
+  const std::vector<double>* dataChunk = nullptr;
+  const std::vector<double>* imagChunk = nullptr;
+  if (s.detrendChunks && !s.detrendOrder) {
+    OrvaneLog("Detrending coefficients order not set, using default of 0", logMessageType::warn, v);
+  }
+  const std::int64_t degree = s.detrendOrder.value_or(0);
+  if (s.detrendChunks && fitWanted(series.data.size(), range.count, degree)) {
+    auto real = detrendForDriver(range.of(series.data), degree, "chunk #" + index);
+    if (!real.error.empty()) return {std::nullopt, real.error};
+    buffers.data = std::move(real.detrended);
+    dataChunk = &buffers.data;
+    OrvaneLog("Chunk #" + index + ", detrending coefficients order " + decimal(degree) + " : " +
+                  coefficientsText(real.coefficients),
+              logMessageType::info, v);
+    if (s.complex) {
+      auto imag =
+          detrendForDriver(range.of(series.cplxdata), degree, "the imaginary ordinate of chunk #" + index);
+      if (!imag.error.empty()) return {std::nullopt, imag.error};
+      buffers.imag = std::move(imag.detrended);
+      imagChunk = &buffers.imag;
+      OrvaneLog("Chunk #" + index + ", detrending coefficients (IMAG) order " + decimal(degree) + " : " +
+                    coefficientsText(imag.coefficients),
+                logMessageType::info, v);
+    }
+  }
+  // A series of one sample has nothing to analyse; such a run prints nothing.
+  if (series.data.size() <= 1) return {};
+  if (dataChunk == nullptr) dataChunk = &chunkValues(series.data, range, buffers.data);
+  if (s.complex && imagChunk == nullptr) imagChunk = &chunkValues(series.cplxdata, range, buffers.imag);
+  const double t0 = series.time[range.start];
+  return {naff::performNAFF(*dataChunk, imagChunk, deltaT, s.maxFrequencies, t0, s.maxFrequencies,
+                            s.fracRMSChangeLimit, s.freqCycleLimit, s.fracFreqAccuracyLimit, s.lowerFreqLimit,
+                            s.upperFreqLimit, setup, s.complex),
+          std::nullopt};
+}
+
+// The analysis and output of all chunks, one after the other; answers the exit status.
 int analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan, double deltaT,
                   const OutputFunction& out) {
-  const auto v = s.verbosity;
-  const auto dataArrays = chunked(series.data, plan.chunkingSize, plan.windowOffset);
-  const auto timeArrays = chunked(series.time, plan.chunkingSize, plan.windowOffset);
-  const auto cplxDataArrays = s.complex ? chunked(series.cplxdata, plan.chunkingSize, plan.windowOffset)
-                                        : std::vector<std::vector<double>>{{}};
-  const std::size_t numberChunks = dataArrays.size();
-  if (numberChunks == 0) return 0;
+  const std::vector<ChunkRange> ranges =
+      chunkRanges(series.data.size(), plan.chunkingSize, plan.windowOffset);
+  if (ranges.empty()) return 0;
 
   std::size_t maxSize = 0;
-  for (const auto& chunk : dataArrays) maxSize = std::max(maxSize, chunk.size());
+  for (const ChunkRange& r : ranges) maxSize = std::max(maxSize, r.count);
   const std::int64_t M = zolvec::nextDFTn(static_cast<std::int64_t>(maxSize));
   platform::UniqueDftSetup weights(
       s.complex ? platform::createComplexDftSetup(nullptr, M, platform::DftDirection::forward)
                 : platform::createRealDftSetup(nullptr, M, platform::DftDirection::forward));
 
   const bool colorOn = platform::colorOutputEnabled();
-  for (std::size_t i = 0; i < numberChunks; ++i) {
-    std::vector<double> dataChunk = dataArrays[i];
-    std::vector<double> imagChunk = s.complex ? cplxDataArrays[i] : std::vector<double>{};
-    const std::string index = decimal(static_cast<std::int64_t>(i));
-    if (s.detrendChunks && !s.detrendOrder) {
-      OrvaneLog("Detrending coefficients order not set, using default of 0", logMessageType::warn, v);
-    }
-    const std::int64_t degree = s.detrendOrder.value_or(0);
-    if (s.detrendChunks && fitWanted(series.data.size(), dataChunk.size(), degree)) {
-      auto real = detrendForDriver(dataChunk, degree);
-      if (!real.error.empty()) {
-        OrvaneLog("ERROR: Chunk #" + index + ": " + real.error, logMessageType::error, 0);
-        return kStatusInputError;
-      }
-      dataChunk = std::move(real.detrended);
-      OrvaneLog("Chunk #" + index + ", detrending coefficients order " + decimal(degree) + " : " +
-                    coefficientsText(real.coefficients),
-                logMessageType::info, v);
-      if (s.complex) {
-        auto imag = detrendForDriver(imagChunk, degree);
-        if (!imag.error.empty()) {
-          OrvaneLog("ERROR: Chunk #" + index + " (IMAG): " + imag.error, logMessageType::error, 0);
-          return kStatusInputError;
-        }
-        imagChunk = std::move(imag.detrended);
-        OrvaneLog("Chunk #" + index + ", detrending coefficients (IMAG) order " + decimal(degree) + " : " +
-                      coefficientsText(imag.coefficients),
-                  logMessageType::info, v);
-      }
-    }
-    // A series of one sample has nothing to analyse; such a run prints nothing.
-    if (series.data.size() <= 1) continue;
-    if (timeArrays[i].empty()) {
-      OrvaneLog("ERROR: Chunk #" + index + " does not have a valid time value at index #0. Aborting",
-                logMessageType::error, 0);
+  ChunkBuffers buffers;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const ChunkRange& range = ranges[i];
+    // Every chunk of the longest length shares the one setup; a shorter last chunk may need its own.
+    const platform::DftSetup* setup =
+        zolvec::nextDFTn(static_cast<std::int64_t>(range.count)) == M ? weights.get() : nullptr;
+    const ChunkAnalysis chunk = analyseChunk(s, series, i, range, deltaT, setup, buffers);
+    if (chunk.error) {
+      OrvaneLog(*chunk.error, logMessageType::error, 0);
       return kStatusInputError;
     }
-    const double t0 = timeArrays[i][0];
-    const platform::DftSetup* setup =
-        zolvec::nextDFTn(static_cast<std::int64_t>(dataChunk.size())) == M ? weights.get() : nullptr;
-    const naff::NAFFResult result =
-        naff::performNAFF(dataChunk, s.complex ? &imagChunk : nullptr, deltaT, s.maxFrequencies, t0,
-                          s.maxFrequencies, s.fracRMSChangeLimit, s.freqCycleLimit, s.fracFreqAccuracyLimit,
-                          s.lowerFreqLimit, s.upperFreqLimit, setup, s.complex);
+    if (!chunk.result) continue;
+    const naff::NAFFResult& result = *chunk.result;
     const FrequencyRows rows{result.frequencies, result.amplitudes, result.phases, result.significances};
-    std::string text = frequencyTableText(static_cast<std::int64_t>(i), t0,
-                                          static_cast<std::int64_t>(dataChunk.size()), rows, colorOn);
+    std::string text = frequencyTableText(static_cast<std::int64_t>(i), series.time[range.start],
+                                          static_cast<std::int64_t>(range.count), rows, colorOn);
     if (s.ratioMatrix) text += ratioMatrixText(rows, s.ratios, colorOn);
     out(text);
   }
@@ -505,6 +550,11 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
   Series series{std::move(read.time), std::move(read.data), std::move(read.cplxdata)};
 
   // Abscissa window.
+  if (series.time.empty()) {
+    OrvaneLog("ERROR: file " + fileURLText(fileNames[0]) + " holds no samples to analyse. Aborting",
+              logMessageType::error, v);
+    return kStatusInputError;
+  }
   const WindowChoice w = chooseWindow(series.time, s.filterAbscissaLower, s.filterAbscissaUpper);
   if (!w.lowerIndex || !w.upperIndex) {
     OrvaneLog("ERROR: cannot obtain indices of the abscissa window from " +
@@ -532,9 +582,9 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
       }
     } else if (fitWanted(series.data.size(), series.data.size(), *s.detrendOrder)) {
       const std::string order = decimal(*s.detrendOrder);
-      auto real = detrendForDriver(series.data, *s.detrendOrder);
+      auto real = detrendForDriver(series.data, *s.detrendOrder, "");
       if (!real.error.empty()) {
-        OrvaneLog("ERROR: " + real.error, logMessageType::error, v);
+        OrvaneLog(real.error, logMessageType::error, v);
         return kStatusInputError;
       }
       if (!s.complex) {
@@ -543,9 +593,9 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
                       coefficientsText(real.coefficients),
                   logMessageType::info, v);
       } else {
-        auto imag = detrendForDriver(series.cplxdata, *s.detrendOrder);
+        auto imag = detrendForDriver(series.cplxdata, *s.detrendOrder, "the imaginary ordinate");
         if (!imag.error.empty()) {
-          OrvaneLog("ERROR: (IMAG) " + imag.error, logMessageType::error, v);
+          OrvaneLog(imag.error, logMessageType::error, v);
           return kStatusInputError;
         }
         series.data = std::move(real.detrended);

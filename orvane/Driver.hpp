@@ -144,6 +144,9 @@ struct WindowChoice {
 };
 
 // The bounds (given, or the smallest and largest abscissa) and the stretch of samples they select.
+// A lower bound below every abscissa selects from the first sample, an upper bound above every
+// abscissa up to the last; a range wholly beyond one end of the data, a bound that is not a number
+// and an empty series select nothing.
 WindowChoice chooseWindow(const std::vector<double>& time, std::optional<double> lower,
                           std::optional<double> upper);
 

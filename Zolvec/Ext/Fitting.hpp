@@ -14,9 +14,14 @@
 //       For the index forms this is known from the point count alone and is refused
 //       before anything is allocated; canFitPolynomial() asks the same question;
 //     * the solve meets an exactly singular normal matrix;
-//     * a coefficient is not finite (a degree so high that the powers overflow, or a
-//       non-finite value in the series);
+//     * for the index forms, a degree whose powers of the largest index overflow the double
+//       range: such a fit can only end in non-numbers, so it is refused before anything is
+//       allocated; indexFitRefusal() tells this case and the one above apart;
+//     * a coefficient is not finite (sums of powers that overflow, or a non-finite value in
+//       the series);
 //     * polyfit(x, y, degree) with x and y of different lengths.
+// - Memory: besides the series and the result, a fit takes (degree + 1)^2 values and a few
+//   blocks; it never holds the (degree + 1) x n design matrix.
 // - Violated preconditions stop the process: a negative degree or the largest 64-bit
 //   integer as degree, detrend(x, y, degree) with x and y of different lengths, real and
 //   imag of different lengths, an empty coefficient array.
@@ -33,6 +38,14 @@ namespace zolvec {
 // abscissae (the index forms always have distinct ones): degree >= 0 and
 // points >= degree + 1. Cheap; meant to be asked before a series is even read whole.
 bool canFitPolynomial(std::ptrdiff_t points, std::int64_t degree);
+
+// Why a fit against the sample index of `points` samples is refused before any work, if it is.
+enum class FitRefusal {
+  none,
+  tooFewPoints,    // canFitPolynomial() says no (also for a negative or the largest degree)
+  powersOverflow,  // (points - 1)^degree lies beyond the double range
+};
+FitRefusal indexFitRefusal(std::ptrdiff_t points, std::int64_t degree);
 
 // Coefficients of the least-squares polynomial through (x[i], y[i]).
 std::optional<std::vector<double>> polyfit(std::span<const double> x, std::span<const double> y,

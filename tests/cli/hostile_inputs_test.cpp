@@ -144,17 +144,13 @@ TEST_F(Hostile, InputFilesEndInOrder) {
   for (int i = 0; i < 40; ++i) huge += std::to_string(i) + (i % 2 ? "\t1e308\n" : "\t-1e308\n");
 
   const InputCase cases[] = {
-      {"empty file", "", {}, {255, "cannot obtain indices", ""}, {255, nullptr, kTooFewPoints}},
+      {"empty file", "", {}, {255, "holds no samples to analyse", ""}, {255, nullptr, kTooFewPoints}},
       {"only header lines",
        "time\tvalue\nunits\tunits\n",
        {"-k", "2"},
-       {255, "cannot obtain indices", ""},
+       {255, "holds no samples to analyse", ""},
        {255, nullptr, kTooFewPoints}},
-      {"only blank lines",
-       "\n\n\r\n\n",
-       {},
-       {255, "cannot obtain indices", ""},
-       {255, nullptr, kTooFewPoints}},
+      {"only blank lines", "\n\n\r\n\n", {}, {255, "holds no samples to analyse", ""}, {255, nullptr, kTooFewPoints}},
       {"NUL byte inside a field",
        std::string("1\t2\n2\t3\0004\n", 10),
        {},
@@ -259,7 +255,7 @@ TEST_F(Hostile, InputsThatCannotBeRead) {
     r = run(p, {"-"});
     if (p == Program::orvane) {
       EXPECT_EQ(r.status, 255);
-      EXPECT_NE(r.err.find("cannot obtain indices"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("holds no samples to analyse"), std::string::npos) << r.err;
     } else {
       EXPECT_EQ(r.status, 255);
       EXPECT_EQ(r.out, kTooFewPoints);
@@ -322,7 +318,9 @@ TEST_F(Hostile, OrvaneOptionValuesEndInOrder) {
       {{"-d", "60"}, 0, nullptr},
       {{"-d", "1000000000"}, 255, nullptr},
       {{"-d", "-1"}, 255, "detrending order must be 0 or more"},
-      {{"-d", "2", "-dC", "-s", "3"}, 255, "cannot be fitted to 2 points"},
+      {{"-d", "2", "-dC", "-s", "3"},
+       255,
+       "fit of order 2 to 2 points of chunk #42 needs at least order + 1"},
       {{"-s", "10", "-w", "0"}, 255, "window offset must be 1 or more"},
       {{"-s", "10", "-w", "-5"}, 255, "window offset must be 1 or more"},
       {{"-s", "-3"}, 0, nullptr},

@@ -41,8 +41,8 @@ TEST_F(OptionValues, NegativeValuesWithFlagLettersGoToTheirOptionOnly) {
       {"kestrin lower frequency -1e-3", KESTRIN_BINARY, {"-l", "-1e-3"}, {"-l=-1e-3"}, 0},
       // "inf" holds orvane's -n, which needs a value it was not given.
       {"orvane lower frequency -inf", ORVANE_BINARY, {"-l", "-inf"}, {"-l=-inf"}, 0},
-      // A window from -inf has no indices: an input error, not a parse error.
-      {"orvane lower abscissa -inf", ORVANE_BINARY, {"-fAL", "-inf"}, {"-fAL=-inf"}, 255},
+      // A window from -inf starts at the first sample.
+      {"orvane lower abscissa -inf", ORVANE_BINARY, {"-fAL", "-inf"}, {"-fAL=-inf"}, 0},
       // The "x" of a hexadecimal number is orvane's --ratios.
       {"orvane lower frequency -0x1p-3", ORVANE_BINARY, {"-l", "-0x1p-3"}, {"-l=-0x1p-3"}, 0},
   };

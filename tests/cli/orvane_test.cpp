@@ -256,14 +256,13 @@ TEST_F(Orvane, WindowAndSpacingErrors) {
     std::string message;
   };
   const Case cases[] = {
-      {"lower bound below every abscissa",
-       {"-fAL", "-1", data},
-       "ERROR: cannot obtain indices of the abscissa window from -1.0 to 10.0 in file " + url +
+      {"lower bound above every abscissa",
+       {"-fAL", "11", data},
+       "ERROR: cannot obtain indices of the abscissa window from 11.0 to 10.0 in file " + url +
            " (11 samples). Aborting\n"},
       {"a file without data lines",
        {"-k", "0", file("empty.tsv", "")},
-       "ERROR: cannot obtain indices of the abscissa window from inf to -inf in file file://" + dir_ +
-           "/empty.tsv (0 samples). Aborting\n"},
+       "ERROR: file file://" + dir_ + "/empty.tsv holds no samples to analyse. Aborting\n"},
       {"deltaT nan",
        {"-t", "nan", data},
        "ERROR: the sample spacing deltaT must be a finite number above 0 (it is nan after the decimation). "
@@ -277,7 +276,7 @@ TEST_F(Orvane, WindowAndSpacingErrors) {
        "ERROR: the window offset must be 1 or more when chunking (given 0). Aborting\n"},
       {"a degree far beyond the points fails at once",
        {"-d", "1000000000", data},
-       "ERROR: a polynomial of order 1000000000 cannot be fitted to 11 points (it needs at least order + 1). "
+       "ERROR: the polynomial fit of order 1000000000 to 11 points needs at least order + 1 points. "
        "Aborting\n"},
   };
   for (const Case& c : cases) {

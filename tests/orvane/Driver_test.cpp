@@ -36,6 +36,13 @@ TEST(AbscissaWindow, SelectsTheStretchInsideTheBounds) {
       {"lower above upper on samples", 7.0, 3.0, 3, 7},
       {"lower above upper between samples", 7.5, 2.5, 3, 7},
       {"lower bound at the first sample", 0.0, std::nullopt, 0, 10},
+      // A bound beyond the data selects from the first sample or up to the last one.
+      {"lower bound below every abscissa", -1.0, std::nullopt, 0, 10},
+      {"upper bound above every abscissa", std::nullopt, 11.0, 0, 10},
+      {"from 8 on, up to beyond the data", 8.0, 2100.0, 8, 10},
+      {"from before the data up to 2.5", -1000.0, 2.5, 0, 2},
+      {"both beyond the data, on either side", -INFINITY, INFINITY, 0, 10},
+      {"from before the data to between the first two samples", -5.0, 0.5, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -56,9 +63,13 @@ TEST(AbscissaWindow, NoWindowWhenASearchFindsNothing) {
     std::optional<double> lower, upper;
   };
   const Case cases[] = {
-      {"lower bound below every abscissa", zeroToTen(), -1.0, std::nullopt},
-      {"upper bound above every abscissa", zeroToTen(), std::nullopt, 11.0},
-      {"a NaN bound matches nothing", zeroToTen(), NAN, std::nullopt},
+      {"lower bound above every abscissa", zeroToTen(), 11.0, std::nullopt},
+      {"upper bound below every abscissa", zeroToTen(), std::nullopt, -1.0},
+      {"the range wholly above the data", zeroToTen(), 11.0, 2100.0},
+      {"the range wholly below the data", zeroToTen(), -1000.0, -1.0},
+      {"lower above upper, each beyond the other end", zeroToTen(), 1e308, -1e308},
+      {"a NaN lower bound matches nothing", zeroToTen(), NAN, std::nullopt},
+      {"a NaN upper bound matches nothing", zeroToTen(), -1.0, NAN},
       {"an empty series", {}, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -78,6 +89,10 @@ TEST(AbscissaWindow, ADecreasingAbscissaIsCutLikeTheSameSamplesInIncreasingOrder
   const auto whole = chooseWindow(t, std::nullopt, std::nullopt);
   EXPECT_EQ(*whole.lowerIndex, 0u);
   EXPECT_EQ(*whole.upperIndex, 10u);
+  const auto beyond = chooseWindow(t, 7.0, 100.0);  // abscissae 10 down to 7
+  ASSERT_TRUE(beyond.lowerIndex && beyond.upperIndex);
+  EXPECT_EQ(*beyond.lowerIndex, 0u);
+  EXPECT_EQ(*beyond.upperIndex, 3u);
 }
 
 TEST(AbscissaWindow, ApplyCutsEverySeriesAlike) {
@@ -110,6 +125,21 @@ TEST(Chunking, WindowsAdvanceByTheOffsetAndEndWithTheRemainder) {
   platform::ScopedThrowingPreconditions guard;
   EXPECT_THROW(iota(10, 4, 0), platform::PreconditionFailure);
   EXPECT_THROW(iota(10, 4, -1), platform::PreconditionFailure);
+}
+
+TEST(Chunking, RangesIndexTheOneSeries) {
+  using R = orvane::ChunkRange;
+  using RR = std::vector<R>;
+  EXPECT_EQ(orvane::chunkRanges(8, 3, 1), (RR{{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 2}}));
+  EXPECT_EQ(orvane::chunkRanges(0, 3, 1), RR{});
+  // Sizes and offsets near the largest integer neither overflow nor reach past the end.
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(orvane::chunkRanges(10, kMax, kMax), (RR{{0, 10}}));
+  EXPECT_EQ(orvane::chunkRanges(10, 3, kMax), (RR{{0, 3}}));
+  const std::vector<double> values = {5, 6, 7, 8};
+  const auto span = R{1, 2}.of(values);
+  EXPECT_EQ(std::vector<double>(span.begin(), span.end()), (std::vector<double>{6, 7}));
+  EXPECT_EQ(span.data(), values.data() + 1);  // a view, not a copy
 }
 
 TEST(Chunking, PlanHonoursHalfTheSeries) {

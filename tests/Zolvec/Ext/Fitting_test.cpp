@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "Platform/Precondition.hpp"
+#include "Zolvec/Ext/MatrixLA.hpp"
 
 namespace {
 
@@ -16,6 +18,8 @@ using zolvec::detrend;
 using zolvec::detrendComplex;
 using zolvec::detrendSeries;
 using zolvec::detrendWithCoefficients;
+using zolvec::FitRefusal;
+using zolvec::indexFitRefusal;
 using zolvec::polyfit;
 using Values = std::vector<double>;
 
@@ -135,7 +139,8 @@ TEST(Fitting, FitsThatCannotBeMadeAreReported) {
       {"one point has no slope", {3}, 1},
       {"three points have no cubic", {1, 2, 3}, 3},
       {"a degree far beyond the points is refused before anything is made", thousand, 1000000000},
-      {"powers of 999 beyond the double range", thousand, 60},
+      {"sums of powers of 999 beyond the double range", thousand, 60},
+      {"powers of 999 beyond the double range", thousand, 103},
       {"a NaN in the series", {1, kNaN, 3}, 1},
       {"an infinity in the series", {1, 2, std::numeric_limits<double>::infinity()}, 0},
   };
@@ -198,6 +203,87 @@ TEST(Fitting, CanFitPolynomialNeedsDegreePlusOnePoints) {
   for (const Case& c : kCases) {
     EXPECT_EQ(canFitPolynomial(c.points, c.degree), c.can) << c.points << " points, degree " << c.degree;
   }
+}
+
+// The normal equations formed through the design matrix and matrix products, as the fit was
+// once made: row r of the design holds x^r, each row x times the one before.
+std::optional<Values> fitThroughDesignMatrix(const Values& x, const Values& y, std::int64_t degree) {
+  using namespace zolvec;
+  std::vector<Values> rows(static_cast<std::size_t>(degree) + 1);
+  rows[0].assign(x.size(), 1.0);
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    rows[r].resize(x.size());
+    for (std::size_t l = 0; l < x.size(); ++l) rows[r][l] = x[l] * rows[r - 1][l];
+  }
+  const la_object_t design = objectFromArray(rows);
+  const la_object_t column = la_vector_column_from_double_array(y);
+  Values c = toArray(platform::la_solve(design * platform::la_transpose(design), design * column));
+  if (c.size() != rows.size()) return std::nullopt;
+  std::reverse(c.begin(), c.end());
+  return c;
+}
+
+TEST(Fitting, SumsSampleBySampleKeepTheBitsOfTheMatrixProducts) {
+  // The fit no longer holds the (degree + 1) x n design matrix; its coefficients must still be
+  // the very doubles that the matrix products give.
+  struct Case {
+    const char* why;
+    std::size_t n;
+    std::int64_t degree;
+    bool indexAbscissae;
+  };
+  const Case kCases[] = {
+      {"a line through many points", 5000, 1, true},
+      {"a cubic", 1000, 3, true},
+      {"a high degree on few points", 40, 12, true},
+      {"as many points as coefficients", 9, 8, true},
+      {"given abscissae around zero", 300, 5, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    Values x(c.n), y(c.n);
+    for (std::size_t i = 0; i < c.n; ++i) {
+      const double t = static_cast<double>(i);
+      x[i] = c.indexAbscissae ? t : 0.37 * t - 41.5 + 1e-3 * std::sin(t);
+      y[i] = 2.5 + 0.01 * t + std::sin(0.3 * t) + 0.2 * std::cos(1.7 * t);
+    }
+    y[1] = 0.0;
+    y[2] = -0.0;
+    const std::optional<Values> want = fitThroughDesignMatrix(x, y, c.degree);
+    ASSERT_TRUE(want.has_value());
+    const std::optional<Values> got = c.indexAbscissae ? polyfit(y, c.degree) : polyfit(x, y, c.degree);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, *want);
+  }
+}
+
+TEST(Fitting, IndexFitsWhosePowersOverflowAreRefusedBeforeAnyWork) {
+  struct Case {
+    std::ptrdiff_t points;
+    std::int64_t degree;
+    FitRefusal refusal;
+  };
+  const Case kCases[] = {
+      {0, 0, FitRefusal::tooFewPoints},
+      {3, 3, FitRefusal::tooFewPoints},
+      {5, -1, FitRefusal::tooFewPoints},
+      {5, kMaxInt64, FitRefusal::tooFewPoints},
+      {1, 0, FitRefusal::none},
+      {2, 1, FitRefusal::none},
+      {1000, 102, FitRefusal::none},  // 999^102 is about 1e306
+      {1000, 103, FitRefusal::powersOverflow},
+      {1000000, 51, FitRefusal::none},
+      {1000000, 52, FitRefusal::powersOverflow},
+      {1000000, 500, FitRefusal::powersOverflow},
+      {std::numeric_limits<std::ptrdiff_t>::max(), kMaxInt64 - 1, FitRefusal::powersOverflow},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(indexFitRefusal(c.points, c.degree), c.refusal) << c.points << " points, degree " << c.degree;
+  }
+  // A million points at degree 100: refused at once, without the gigabytes of a design matrix.
+  const Values million(1000000, 1.0);
+  EXPECT_EQ(polyfit(million, 100), std::nullopt);
+  EXPECT_EQ(detrend(million, 100), std::nullopt);
 }
 
 TEST(Fitting, ViolatedPreconditionsStop) {
