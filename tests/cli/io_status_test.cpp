@@ -207,7 +207,7 @@ TEST_F(IoStatus, AMillionLinesInTooLittleMemoryEndWithTheMemoryMessage) {
   writeSeries(path, 1000000);
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
-    const auto p = limited(100000, program, {path});
+    const auto p = limited(60000, program, {path});
     EXPECT_EQ(p.status, 255);
     EXPECT_EQ(p.out, "");
     EXPECT_TRUE(endsWith(p.err, program.memoryMessage)) << p.err;
