@@ -38,14 +38,14 @@ const std::string& licenses() {
           "=================================================================================================="
           "==\n"
           "\n") +
-      auxiliary::fftwLicenseText() +
+      (std::string(auxiliary::fftwNoticeText()) + "\n\n" + std::string(auxiliary::gplVersion2Text())) +
       "\n"
       "\n"
       "====================================================================================================\n"
       "3) Reference BLAS and LAPACK: modified BSD license\n"
       "====================================================================================================\n"
       "\n" +
-      auxiliary::lapackLicenseText() +
+      std::string(auxiliary::lapackLicenseText()) +
       "\n"
       "\n"
       "====================================================================================================\n"
@@ -58,7 +58,7 @@ const std::string& licenses() {
       "GNU General Public License as published by the Free Software Foundation, either version 3 of the\n"
       "License, or (at your option) any later version.\n"
       "\n" +
-      auxiliary::gplVersion3Text();
+      std::string(auxiliary::gplVersion3Text());
   return text;
 }
 

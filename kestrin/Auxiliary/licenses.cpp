@@ -34,8 +34,8 @@ const std::string& licenses() {
       "   (https://www.gnu.org/licenses/gpl-3.0.html).\n"
       "   License: GNU General Public License, version 3 or (at your option) any later version.\n"
       "\n" +
-      block("1) FFTW 3: GNU General Public License, version 2 or later", auxiliary::fftwLicenseText()) +
-      "\n\n" + block("2) Reference BLAS and LAPACK: modified BSD license", auxiliary::lapackLicenseText()) +
+      block("1) FFTW 3: GNU General Public License, version 2 or later", (std::string(auxiliary::fftwNoticeText()) + "\n\n" + std::string(auxiliary::gplVersion2Text()))) +
+      "\n\n" + block("2) Reference BLAS and LAPACK: modified BSD license", std::string(auxiliary::lapackLicenseText())) +
       "\n\n" +
       block("4) kestrin: GNU General Public License, version 3 or later",
             std::string("Copyright (c) 2024 the kestrin developers\n"
@@ -46,7 +46,7 @@ const std::string& licenses() {
                         "version 3 of the\n"
                         "License, or (at your option) any later version.\n"
                         "\n") +
-                auxiliary::gplVersion3Text());
+                std::string(auxiliary::gplVersion3Text()));
   return text;
 }
 
