@@ -5,60 +5,31 @@
 namespace orvane {
 
 const std::string& licenses() {
-  // The licence texts of FFTW, BLAS/LAPACK and the GPL are shared with the other program.
-  static const std::string text =
-      std::string(
-          "Orvane uses libraries and code from the projects listed below:\n"
-          "\n"
-          "1) The NAFF method (numerical analysis of fundamental frequencies), implemented here from its\n"
-          "   published description: J. Laskar, Icarus 88 (1990) 266; J. Laskar, Physica D 67 (1993) 257.\n"
-          "   License: not applicable (a published method; no third-party code is included).\n"
-          "2) FFTW 3, the Fastest Fourier Transform in the West, by Matteo Frigo and Steven G. Johnson\n"
-          "   (https://www.fftw.org), used for every discrete Fourier transform.\n"
-          "   License: GNU General Public License, version 2 or (at your option) any later version.\n"
-          "3) The reference BLAS and LAPACK (https://www.netlib.org/lapack/), used for the linear algebra\n"
-          "   of the polynomial fits.\n"
-          "   License: modified BSD license.\n"
-          "4) Orvane itself, its numeric library and its command-line frame.\n"
-          "   License: GNU General Public License, version 3 or (at your option) any later version.\n"
-          "\n"
-          "=================================================================================================="
-          "==\n"
-          "1) The NAFF method\n"
-          "=================================================================================================="
-          "==\n"
-          "\n"
-          "The NAFF method is described in the scientific literature listed by `orvane --references`.\n"
-          "No code of any other implementation of the method is included in this program, so no further\n"
-          "license applies. Please cite J. Laskar's papers when you publish results obtained with it.\n"
-          "\n"
-          "=================================================================================================="
-          "==\n"
-          "2) FFTW 3: GNU General Public License, version 2 or later\n"
-          "=================================================================================================="
-          "==\n"
-          "\n") +
-      auxiliary::fftwLicenseText() +
-      "\n"
-      "\n"
-      "====================================================================================================\n"
-      "3) Reference BLAS and LAPACK: modified BSD license\n"
-      "====================================================================================================\n"
-      "\n" +
-      auxiliary::lapackLicenseText() +
-      "\n"
-      "\n"
-      "====================================================================================================\n"
-      "4) Orvane: GNU General Public License, version 3 or later\n"
-      "====================================================================================================\n"
-      "\n"
-      "Copyright (c) 2024 the Orvane developers\n"
-      "\n"
-      "This program is free software: you can redistribute it and/or modify it under the terms of the\n"
-      "GNU General Public License as published by the Free Software Foundation, either version 3 of the\n"
-      "License, or (at your option) any later version.\n"
-      "\n" +
-      auxiliary::gplVersion3Text();
+  // The works are needed only while the listing is made.
+  static const std::string text = [] {
+    const auxiliary::LicensedWork works[] = {
+        {"The NAFF method (numerical analysis of fundamental frequencies), implemented here from its\n"
+         "   published description: J. Laskar, Icarus 88 (1990) 266; J. Laskar, Physica D 67 (1993) 257.\n"
+         "   License: not applicable (a published method; no third-party code is included).\n",
+         "The NAFF method",
+         "The NAFF method is described in the scientific literature listed by `orvane --references`.\n"
+         "No code of any other implementation of the method is included in this program, so no further\n"
+         "license applies. Please cite J. Laskar's papers when you publish results obtained with it."},
+        {"FFTW 3, the Fastest Fourier Transform in the West, by Matteo Frigo and Steven G. Johnson\n"
+         "   (https://www.fftw.org), used for every discrete Fourier transform.\n"
+         "   License: GNU General Public License, version 2 or (at your option) any later version.\n",
+         "FFTW 3: GNU General Public License, version 2 or later", auxiliary::fftwSection()},
+        {"The reference BLAS and LAPACK (https://www.netlib.org/lapack/), used for the linear algebra\n"
+         "   of the polynomial fits.\n"
+         "   License: modified BSD license.\n",
+         "Reference BLAS and LAPACK: modified BSD license", std::string(auxiliary::lapackLicenseText())},
+        {"Orvane itself, its numeric library and its command-line frame.\n"
+         "   License: GNU General Public License, version 3 or (at your option) any later version.\n",
+         "Orvane: GNU General Public License, version 3 or later",
+         auxiliary::ownGplVersion3Section(kMakersNotice)},
+    };
+    return auxiliary::licenseListing("Orvane uses libraries and code from the projects listed below:", works);
+  }();
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/LicenseListing.hpp"
 #include "cli/ProcessRunner.hpp"
 #include "cli/ProgramTest.hpp"
 
@@ -43,7 +44,7 @@ TEST_F(Kestrin, EarlyExitsInTheirOrder) {
       {"version wins over licenses and references",
        {"--references", "--licenses", "--version"},
        "kestrin_version.txt"},
-      {"licenses win over references", {"--references", "--licenses"}, "kestrin_licenses.txt"},
+      {"licenses win over references", {"--references", "--licenses"}, "kestrin_licenses_frame.txt"},
       {"references", {"--references"}, "kestrin_references.txt"},
   };
   for (const Case& c : cases) {
@@ -51,7 +52,8 @@ TEST_F(Kestrin, EarlyExitsInTheirOrder) {
     const auto p = run(c.args);
     EXPECT_EQ(p.status, 0);
     if (c.golden) {
-      EXPECT_EQ(cli::compareWithGolden(p.out, c.golden, true), "");
+      // The licence texts stand as markers; the rest is compared byte for byte.
+      EXPECT_EQ(cli::compareWithGolden(cli::withLicenseTextsMarked(p.out), c.golden, true), "");
       EXPECT_EQ(p.err, kBanner);
     } else {
       EXPECT_EQ(p.out, "");

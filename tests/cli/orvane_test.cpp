@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/LicenseListing.hpp"
 #include "cli/ProcessRunner.hpp"
 #include "cli/ProgramTest.hpp"
 
@@ -55,7 +56,7 @@ TEST_F(Orvane, EarlyExitsInTheirOrder) {
        {"--references", "--licenses", "--version"},
        "orvane_version.txt",
        false},
-      {"licenses win over references", {"--references", "--licenses"}, "orvane_licenses.txt", false},
+      {"licenses win over references", {"--references", "--licenses"}, "orvane_licenses_frame.txt", false},
       {"references", {"--references"}, "orvane_references.txt", false},
   };
   for (const Case& c : cases) {
@@ -63,7 +64,8 @@ TEST_F(Orvane, EarlyExitsInTheirOrder) {
     const auto p = run(c.args);
     EXPECT_EQ(p.status, 0);
     if (c.golden) {
-      EXPECT_EQ(cli::compareWithGolden(p.out, c.golden, true), "");
+      // The licence texts stand as markers; the rest is compared byte for byte.
+      EXPECT_EQ(cli::compareWithGolden(cli::withLicenseTextsMarked(p.out), c.golden, true), "");
     } else {
       EXPECT_EQ(p.out, "");
     }
