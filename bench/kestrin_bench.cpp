@@ -13,7 +13,7 @@
 #include "Zolvec/Ext/SignalProcessing.hpp"
 #include "kestrin/Driver.hpp"
 #include "kestrin/Output.hpp"
-#include "orvane/SeriesInput.hpp"
+#include "SeriesInput/SeriesInput.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Flagwork/NumberField.hpp"
+#include "SeriesInput/NumberField.hpp"
 #include "Flagwork/NumberText.hpp"
 
 namespace {

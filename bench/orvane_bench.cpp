@@ -8,7 +8,7 @@
 #include <string>
 
 #include "orvane/Output.hpp"
-#include "orvane/SeriesInput.hpp"
+#include "SeriesInput/SeriesInput.hpp"
 #include "orvane/naff_math.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "FuzzSupport.hpp"
 #include "kestrin/Driver.hpp"
 #include "orvane/Driver.hpp"
-#include "orvane/SeriesInput.hpp"
+#include "SeriesInput/SeriesInput.hpp"
 
 namespace {
 

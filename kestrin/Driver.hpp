@@ -22,7 +22,7 @@
 #include "Flagwork/Option.hpp"
 #include "Zolvec/Ext/SignalProcessing.hpp"
 #include "kestrin/Output.hpp"
-#include "orvane/SeriesInput.hpp"
+#include "SeriesInput/SeriesInput.hpp"
 
 namespace kestrinapp {
 

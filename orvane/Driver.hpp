@@ -19,7 +19,7 @@
 
 #include "Auxiliary/DriverSupport.hpp"
 #include "Flagwork/Option.hpp"
-#include "orvane/SeriesInput.hpp"
+#include "SeriesInput/SeriesInput.hpp"
 
 namespace orvane {
 

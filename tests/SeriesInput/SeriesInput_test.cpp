@@ -1,4 +1,4 @@
-#include "orvane/SeriesInput.hpp"
+#include "SeriesInput/SeriesInput.hpp"
 
 #include <gtest/gtest.h>
 

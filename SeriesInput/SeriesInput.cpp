@@ -1,4 +1,4 @@
-#include "orvane/SeriesInput.hpp"
+#include "SeriesInput/SeriesInput.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Flagwork/NumberField.hpp"
+#include "SeriesInput/NumberField.hpp"
 #include "Flagwork/NumberText.hpp"
 #include "Platform/HugePages.hpp"
 

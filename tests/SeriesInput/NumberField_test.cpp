@@ -1,4 +1,4 @@
-#include "Flagwork/NumberField.hpp"
+#include "SeriesInput/NumberField.hpp"
 
 #include <gtest/gtest.h>
 
