@@ -7,14 +7,14 @@
 // "inf", "nan", results at or beyond the range of normal doubles) takes the C library's
 // conversion, exactly as parseNumberText does.
 //
-//   double x;  if (flagwork::parseNumberField(field, x)) { ... }
+//   double x;  if (seriesinput::parseNumberField(field, x)) { ... }
 //
 // On refusal the output argument is left unchanged.
 
 #include <string_view>
 
-namespace flagwork {
+namespace seriesinput {
 
 [[nodiscard]] bool parseNumberField(std::string_view text, double& value);
 
-}  // namespace flagwork
+}  // namespace seriesinput

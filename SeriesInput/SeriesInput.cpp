@@ -15,7 +15,7 @@
 #include "Flagwork/NumberText.hpp"
 #include "Platform/HugePages.hpp"
 
-namespace orvane {
+namespace seriesinput {
 namespace {
 
 // ---- UTF-8 -------------------------------------------------------------------------------------
@@ -643,9 +643,8 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
     double t = 0.0;
     double v = 0.0;
     double w = 0.0;
-    const bool parsed = flagwork::parseNumberField(f.abscissa, t) &&
-                        flagwork::parseNumberField(f.ordinate, v) &&
-                        (!s.complex || flagwork::parseNumberField(f.imaginary, w));
+    const bool parsed = parseNumberField(f.abscissa, t) && parseNumberField(f.ordinate, v) &&
+                        (!s.complex || parseNumberField(f.imaginary, w));
     if (!parsed) {
       std::string list = "[" + messageExcerpt(f.abscissa) + ", " + messageExcerpt(f.ordinate);
       if (s.complex) list += ", " + messageExcerpt(f.imaginary);
@@ -715,4 +714,4 @@ SeriesReadResult readSeries(const std::string& fileArgument, const InputSettings
   return result;
 }
 
-}  // namespace orvane
+}  // namespace seriesinput

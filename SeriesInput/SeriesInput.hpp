@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvane {
+namespace seriesinput {
 
 // How messages A and B show the offending line after " Original line = '".
 enum class OriginalLineForm {
@@ -99,4 +99,4 @@ std::string quotedFieldList(std::string_view trimmedLine, std::string_view separ
 std::string replaceInvalidUtf8(std::string_view bytes);
 bool isValidUtf8(std::string_view bytes);
 
-}  // namespace orvane
+}  // namespace seriesinput

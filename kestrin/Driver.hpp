@@ -111,7 +111,7 @@ std::optional<std::string> settingsErrorMessage(const Settings& settings);
 // The sample spacing after the decimation must be a finite number above 0.
 using auxiliary::deltaTErrorMessage;
 
-orvane::InputSettings inputSettings(const Settings& settings);
+seriesinput::InputSettings inputSettings(const Settings& settings);
 
 // ---- series steps ----
 
