@@ -12,9 +12,10 @@
 #include <string_view>
 
 #include "FuzzSupport.hpp"
+#include "SeriesInput/MessageText.hpp"
+#include "SeriesInput/SeriesInput.hpp"
 #include "kestrin/Driver.hpp"
 #include "orvane/Driver.hpp"
-#include "SeriesInput/SeriesInput.hpp"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "Platform/HugePages.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"
+#include "SeriesInput/MessageText.hpp"
 #include "Zolvec/Ext/Fitting.hpp"
 #include "Zolvec/Statistics.hpp"
 #include "kestrin/Auxiliary/Utilities.hpp"

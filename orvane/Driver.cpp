@@ -17,6 +17,7 @@
 #include "Platform/BundleInfo.hpp"
 #include "Platform/Dft.hpp"
 #include "Platform/TerminalStyle.hpp"
+#include "SeriesInput/MessageText.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
 #include "Zolvec/Ext/Fitting.hpp"
 #include "Zolvec/Statistics.hpp"

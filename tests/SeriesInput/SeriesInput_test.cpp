@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "SeriesInput/MessageText.hpp"
+
 namespace {
 
 using seriesinput::InputSettings;
