@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "SeriesInput/SeriesInput.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
 #include "Zolvec/Ext/SignalProcessing.hpp"
 #include "kestrin/Driver.hpp"
 #include "kestrin/Output.hpp"
-#include "SeriesInput/SeriesInput.hpp"
 
 namespace {
 

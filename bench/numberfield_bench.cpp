@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "SeriesInput/NumberField.hpp"
 #include "Flagwork/NumberText.hpp"
+#include "SeriesInput/NumberField.hpp"
 
 namespace {
 

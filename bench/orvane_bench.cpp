@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "orvane/Output.hpp"
 #include "SeriesInput/SeriesInput.hpp"
+#include "orvane/Output.hpp"
 #include "orvane/naff_math.hpp"
 
 namespace {

@@ -20,9 +20,9 @@
 
 #include "Auxiliary/DriverSupport.hpp"
 #include "Flagwork/Option.hpp"
+#include "SeriesInput/SeriesInput.hpp"
 #include "Zolvec/Ext/SignalProcessing.hpp"
 #include "kestrin/Output.hpp"
-#include "SeriesInput/SeriesInput.hpp"
 
 namespace kestrinapp {
 
