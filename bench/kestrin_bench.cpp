@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "SeriesInput/SeriesInput.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
 #include "Zolvec/Ext/SignalProcessing.hpp"
 #include "kestrin/Driver.hpp"
 #include "kestrin/Output.hpp"
-#include "orvane/SeriesInput.hpp"
 
 namespace {
 
@@ -43,10 +43,10 @@ void BM_kestrin_read(benchmark::State& state) {
   const std::int64_t n = state.range(0);
   const std::string text = inputText(n);
   kestrinapp::Settings settings;
-  const orvane::InputSettings in = kestrinapp::inputSettings(settings);
+  const seriesinput::InputSettings in = kestrinapp::inputSettings(settings);
   std::size_t count = 0;
   for (auto _ : state) {
-    auto read = orvane::parseSeriesText(text, "file:///bench.tsv", in);
+    auto read = seriesinput::parseSeriesText(text, "file:///bench.tsv", in);
     auto sorted = kestrinapp::sortedByAbscissa(read.time, read.data);
     count = sorted.time.size();
     benchmark::DoNotOptimize(sorted.data.data());

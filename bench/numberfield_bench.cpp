@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Flagwork/NumberField.hpp"
 #include "Flagwork/NumberText.hpp"
+#include "SeriesInput/NumberField.hpp"
 
 namespace {
 
@@ -48,7 +48,7 @@ void BM_parse(benchmark::State& state) {
       benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_parseNumberField(benchmark::State& state) { BM_parse<flagwork::parseNumberField>(state); }
+void BM_parseNumberField(benchmark::State& state) { BM_parse<seriesinput::parseNumberField>(state); }
 void BM_parseNumberText(benchmark::State& state) { BM_parse<flagwork::parseNumberText>(state); }
 
 }  // namespace

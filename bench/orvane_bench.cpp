@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "SeriesInput/SeriesInput.hpp"
 #include "orvane/Output.hpp"
-#include "orvane/SeriesInput.hpp"
 #include "orvane/naff_math.hpp"
 
 namespace {
@@ -29,7 +29,7 @@ std::string syntheticText(std::int64_t n) {
 void BM_ReadSeries(benchmark::State& state) {
   const std::string text = syntheticText(state.range(0));
   for (auto _ : state) {
-    auto r = orvane::parseSeriesText(text, "file:///bench.tsv", orvane::InputSettings{});
+    auto r = seriesinput::parseSeriesText(text, "file:///bench.tsv", seriesinput::InputSettings{});
     benchmark::DoNotOptimize(r.data.data());
     if (r.error || r.data.size() != static_cast<std::size_t>(state.range(0)))
       state.SkipWithError("read failed");
@@ -40,7 +40,7 @@ BENCHMARK(BM_ReadSeries)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(bench
 
 void BM_Analysis(benchmark::State& state) {
   const auto series =
-      orvane::parseSeriesText(syntheticText(state.range(0)), "file:///b", orvane::InputSettings{});
+      seriesinput::parseSeriesText(syntheticText(state.range(0)), "file:///b", seriesinput::InputSettings{});
   std::size_t lines = 0;
   for (auto _ : state) {
     auto r = naff::performNAFF(series.data, nullptr, 1.0, 30, 0.0, 30, 2e-6, 100, 1e-8, 0.0, 0.5);

@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                          (void)orvane::parseRatioList(*o.ratio_list->value());
                                        (void)orvane::columnClashMessage(s);
                                        if (orvane::settingsErrorMessage(s)) return;
-                                       const orvane::InputSettings in = orvane::inputSettings(s);
-                                       if (auto bad = orvane::checkInputSettings(in))
+                                       const seriesinput::InputSettings in = orvane::inputSettings(s);
+                                       if (auto bad = seriesinput::checkInputSettings(in))
                                          FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(*bad));
                                        (void)orvane::planChunks(1000, s.chunkSize, s.windowOffset);
                                      });
@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           (void)kestrinapp::columnClashMessage(s);
           if (kestrinapp::settingsErrorMessage(s)) return;
           (void)kestrinapp::deltaTErrorMessage(s.deltaT);
-          const orvane::InputSettings in = kestrinapp::inputSettings(s);
-          if (auto bad = orvane::checkInputSettings(in))
+          const seriesinput::InputSettings in = kestrinapp::inputSettings(s);
+          if (auto bad = seriesinput::checkInputSettings(in))
             FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(*bad));
         });
   }

@@ -12,9 +12,10 @@
 #include <string_view>
 
 #include "FuzzSupport.hpp"
+#include "SeriesInput/MessageText.hpp"
+#include "SeriesInput/SeriesInput.hpp"
 #include "kestrin/Driver.hpp"
 #include "orvane/Driver.hpp"
-#include "orvane/SeriesInput.hpp"
 
 namespace {
 
@@ -38,7 +39,7 @@ bool freeOfFormatCharacters(std::string_view text) {
   return true;
 }
 
-void checkResult(const orvane::SeriesReadResult& r, const orvane::InputSettings& s) {
+void checkResult(const seriesinput::SeriesReadResult& r, const seriesinput::InputSettings& s) {
   FUZZ_CHECK(r.time.size() == r.data.size());
   FUZZ_CHECK(r.cplxdata.size() == (s.complex ? r.data.size() : 0));
   if (r.error) {
@@ -46,7 +47,7 @@ void checkResult(const orvane::SeriesReadResult& r, const orvane::InputSettings&
     // most 200 characters of a line or of each of three fields (an escape is at most 9 bytes).
     FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(*r.error));
     FUZZ_CHECK(freeOfFormatCharacters(*r.error));
-    FUZZ_CHECK(orvane::isValidUtf8(*r.error));
+    FUZZ_CHECK(seriesinput::isValidUtf8(*r.error));
     FUZZ_CHECK(r.error->size() <= 3 * 200 * 9 + 1000);
   }
   for (const std::string& m : r.infoMessages) FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(m));
@@ -63,7 +64,7 @@ std::optional<double> bound(FuzzedDataProvider& in) {
   }
 }
 
-void windowSteps(const orvane::SeriesReadResult& r, const orvane::InputSettings& s,
+void windowSteps(const seriesinput::SeriesReadResult& r, const seriesinput::InputSettings& s,
                  std::optional<double> lower, std::optional<double> upper) {
   if (r.error) return;
   // orvane: the window is a stretch of at least one sample, or none can be formed.
@@ -93,7 +94,7 @@ void windowSteps(const orvane::SeriesReadResult& r, const orvane::InputSettings&
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  orvane::InputSettings s;
+  seriesinput::InputSettings s;
   s.skipHeaderLines = in.ConsumeIntegralInRange<std::int64_t>(-1, 6);
   s.decimate = in.ConsumeIntegralInRange<std::int64_t>(-1, 5);
   s.deltaT = in.ConsumeBool() ? 1.0 : in.ConsumeFloatingPoint<double>();
@@ -108,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.complex = in.ConsumeBool();
   const bool kestrinForm = in.ConsumeBool();
   if (kestrinForm) {
-    s.originalLine = orvane::OriginalLineForm::quotedFields;
+    s.originalLine = seriesinput::OriginalLineForm::quotedFields;
     s.negativeDaysToKiloyears = in.ConsumeBool();
     s.zeroAbscissaAsPositive = true;
   }
@@ -116,28 +117,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<double> upper = bound(in);
   const std::string text = in.ConsumeRemainingBytesAsString();
 
-  if (auto bad = orvane::checkInputSettings(s)) {
+  if (auto bad = seriesinput::checkInputSettings(s)) {
     FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(*bad));
     return 0;
   }
   // As a file: only UTF-8 text is read.
-  if (orvane::isValidUtf8(text)) {
-    const orvane::SeriesReadResult r = orvane::parseSeriesText(text, "file:///fuzz/input.txt", s);
+  if (seriesinput::isValidUtf8(text)) {
+    const seriesinput::SeriesReadResult r = seriesinput::parseSeriesText(text, "file:///fuzz/input.txt", s);
     checkResult(r, s);
     windowSteps(r, s, lower, upper);
   }
   // As standard input: invalid bytes become U+FFFD.
-  const std::string replaced = orvane::replaceInvalidUtf8(text);
-  FUZZ_CHECK(orvane::isValidUtf8(replaced));
-  const orvane::SeriesReadResult r = orvane::parseSeriesText(replaced, "file:///fuzz/-", s);
+  const std::string replaced = seriesinput::replaceInvalidUtf8(text);
+  FUZZ_CHECK(seriesinput::isValidUtf8(replaced));
+  const seriesinput::SeriesReadResult r = seriesinput::parseSeriesText(replaced, "file:///fuzz/-", s);
   checkResult(r, s);
   windowSteps(r, s, lower, upper);
 
   // The text helpers on the raw bytes.
-  FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(orvane::escapeControlCharacters(text)));
-  FUZZ_CHECK(freeOfFormatCharacters(orvane::escapeControlCharacters(text)));
-  FUZZ_CHECK(orvane::messageExcerpt(text).size() <= 200 * 9 + 40);
-  const std::string url = orvane::fileURLText(text, "/current/dir");
+  FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(seriesinput::escapeControlCharacters(text)));
+  FUZZ_CHECK(freeOfFormatCharacters(seriesinput::escapeControlCharacters(text)));
+  FUZZ_CHECK(seriesinput::messageExcerpt(text).size() <= 200 * 9 + 40);
+  const std::string url = seriesinput::fileURLText(text, "/current/dir");
   FUZZ_CHECK(url.rfind("file:///", 0) == 0);
   for (char c : url) FUZZ_CHECK(c > 0x20 && c < 0x7F);
   return 0;

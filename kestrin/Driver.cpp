@@ -16,6 +16,7 @@
 #include "Platform/HugePages.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"
+#include "SeriesInput/MessageText.hpp"
 #include "Zolvec/Ext/Fitting.hpp"
 #include "Zolvec/Statistics.hpp"
 #include "kestrin/Auxiliary/Utilities.hpp"
@@ -192,8 +193,8 @@ std::optional<std::string> settingsErrorMessage(const Settings& s) {
   return std::nullopt;
 }
 
-orvane::InputSettings inputSettings(const Settings& s) {
-  orvane::InputSettings in;
+seriesinput::InputSettings inputSettings(const Settings& s) {
+  seriesinput::InputSettings in;
   in.skipHeaderLines = s.skipHeaderLines;
   in.decimate = s.decimate;
   in.deltaT = s.deltaT;
@@ -202,7 +203,7 @@ orvane::InputSettings inputSettings(const Settings& s) {
   in.abscissaColumn = s.abscissaColumnNumber - 1;
   in.ordinateColumn = s.ordinateColumnNumber - 1;
   in.complex = false;
-  in.originalLine = orvane::OriginalLineForm::quotedFields;
+  in.originalLine = seriesinput::OriginalLineForm::quotedFields;
   in.negativeDaysToKiloyears = s.timeScaling;
   in.zeroAbscissaAsPositive = true;
   return in;
@@ -308,13 +309,13 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
   }
 
   // Input.
-  orvane::SeriesReadResult read = orvane::readSeries(fileNames[0], inputSettings(s));
+  seriesinput::SeriesReadResult read = seriesinput::readSeries(fileNames[0], inputSettings(s));
   for (const std::string& note : read.infoMessages) OrvaneLog(note, logMessageType::info, v);
   if (read.error) {
     OrvaneLog(*read.error, logMessageType::error, v);
     return kStatusInputError;
   }
-  if (auto bad = auxiliary::abscissaValuesErrorMessage(read.time, orvane::fileURLText(fileNames[0]))) {
+  if (auto bad = auxiliary::abscissaValuesErrorMessage(read.time, seriesinput::fileURLText(fileNames[0]))) {
     OrvaneLog(*bad, logMessageType::error, v);
     return kStatusInputError;
   }

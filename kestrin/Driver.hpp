@@ -20,9 +20,9 @@
 
 #include "Auxiliary/DriverSupport.hpp"
 #include "Flagwork/Option.hpp"
+#include "SeriesInput/SeriesInput.hpp"
 #include "Zolvec/Ext/SignalProcessing.hpp"
 #include "kestrin/Output.hpp"
-#include "orvane/SeriesInput.hpp"
 
 namespace kestrinapp {
 
@@ -111,7 +111,7 @@ std::optional<std::string> settingsErrorMessage(const Settings& settings);
 // The sample spacing after the decimation must be a finite number above 0.
 using auxiliary::deltaTErrorMessage;
 
-orvane::InputSettings inputSettings(const Settings& settings);
+seriesinput::InputSettings inputSettings(const Settings& settings);
 
 // ---- series steps ----
 

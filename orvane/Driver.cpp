@@ -17,6 +17,7 @@
 #include "Platform/BundleInfo.hpp"
 #include "Platform/Dft.hpp"
 #include "Platform/TerminalStyle.hpp"
+#include "SeriesInput/MessageText.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
 #include "Zolvec/Ext/Fitting.hpp"
 #include "Zolvec/Statistics.hpp"
@@ -257,8 +258,8 @@ std::optional<std::string> settingsErrorMessage(const Settings& s) {
   return std::nullopt;
 }
 
-InputSettings inputSettings(const Settings& s) {
-  InputSettings in;
+seriesinput::InputSettings inputSettings(const Settings& s) {
+  seriesinput::InputSettings in;
   in.skipHeaderLines = s.skipHeaderLines;
   in.decimate = s.decimate;
   in.deltaT = s.deltaT;
@@ -532,13 +533,13 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
   }
 
   // Input.
-  SeriesReadResult read = readSeries(fileNames[0], inputSettings(s));
+  seriesinput::SeriesReadResult read = seriesinput::readSeries(fileNames[0], inputSettings(s));
   for (const std::string& note : read.infoMessages) OrvaneLog(note, logMessageType::info, v);
   if (read.error) {
     OrvaneLog(*read.error, logMessageType::error, v);
     return kStatusInputError;
   }
-  if (auto bad = auxiliary::abscissaValuesErrorMessage(read.time, fileURLText(fileNames[0]))) {
+  if (auto bad = auxiliary::abscissaValuesErrorMessage(read.time, seriesinput::fileURLText(fileNames[0]))) {
     OrvaneLog(*bad, logMessageType::error, v);
     return kStatusInputError;
   }
@@ -551,16 +552,18 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
 
   // Abscissa window.
   if (series.time.empty()) {
-    OrvaneLog("ERROR: file " + fileURLText(fileNames[0]) + " holds no samples to analyse. Aborting",
-              logMessageType::error, v);
+    OrvaneLog(
+        "ERROR: file " + seriesinput::fileURLText(fileNames[0]) + " holds no samples to analyse. Aborting",
+        logMessageType::error, v);
     return kStatusInputError;
   }
   const WindowChoice w = chooseWindow(series.time, s.filterAbscissaLower, s.filterAbscissaUpper);
   if (!w.lowerIndex || !w.upperIndex) {
     OrvaneLog("ERROR: cannot obtain indices of the abscissa window from " +
                   flagwork::doubleDescription(w.filterLower) + " to " +
-                  flagwork::doubleDescription(w.filterUpper) + " in file " + fileURLText(fileNames[0]) +
-                  " (" + decimal(static_cast<std::int64_t>(series.time.size())) + " samples). Aborting",
+                  flagwork::doubleDescription(w.filterUpper) + " in file " +
+                  seriesinput::fileURLText(fileNames[0]) + " (" +
+                  decimal(static_cast<std::int64_t>(series.time.size())) + " samples). Aborting",
               logMessageType::error, v);
     return kStatusInputError;
   }

@@ -19,7 +19,7 @@
 
 #include "Auxiliary/DriverSupport.hpp"
 #include "Flagwork/Option.hpp"
-#include "orvane/SeriesInput.hpp"
+#include "SeriesInput/SeriesInput.hpp"
 
 namespace orvane {
 
@@ -126,7 +126,7 @@ std::optional<std::string> columnClashMessage(const Settings& settings);
 // The values that no run can use, checked before the input is read.
 std::optional<std::string> settingsErrorMessage(const Settings& settings);
 
-InputSettings inputSettings(const Settings& settings);
+seriesinput::InputSettings inputSettings(const Settings& settings);
 
 // ---- series steps ----
 

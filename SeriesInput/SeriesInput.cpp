@@ -1,4 +1,4 @@
-#include "orvane/SeriesInput.hpp"
+#include "SeriesInput/SeriesInput.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,140 +8,22 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
-#include "Flagwork/NumberField.hpp"
 #include "Flagwork/NumberText.hpp"
 #include "Platform/HugePages.hpp"
+#include "SeriesInput/MessageText.hpp"
+#include "SeriesInput/NumberField.hpp"
+#include "SeriesInput/detail/TextScan.hpp"
 
-namespace orvane {
+namespace seriesinput {
 namespace {
 
-// ---- UTF-8 -------------------------------------------------------------------------------------
+using detail::FieldCursor;
+using detail::trim;
+using detail::utf8SequenceLength;
 
-// Length of the valid UTF-8 sequence starting at s[i], or 0 when the bytes there are not UTF-8.
-std::size_t utf8SequenceLength(std::string_view s, std::size_t i, char32_t* codePoint = nullptr) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    if (codePoint) *codePoint = b0;
-    return 1;
-  }
-  std::size_t len;
-  char32_t cp;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    cp = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    cp = b0 & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  // Overlong forms, surrogates and values beyond U+10FFFF are not UTF-8.
-  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF))
-    return 0;
-  if (codePoint) *codePoint = cp;
-  return len;
-}
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool isWhiteSpace(char32_t c) {
-  // The tab and the Unicode space separators (general category Zs).
-  return c == 0x09 || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
-bool isControl(char32_t c) { return (c < 0x20 && c != 0x09) || (c >= 0x7F && c <= 0x9F); }
-
-// Unicode general category Cf (format characters, Unicode 15): invisible, yet they change what a
-// terminal shows: a zero-width space hides inside a number, U+202E turns the rest of the line
-// around, a byte-order mark looks like nothing at all.
-bool isFormat(char32_t c) {
-  if (c < 0xAD) return false;
-  struct Range {
-    char32_t first, last;
-  };
-  static constexpr Range kFormat[] = {
-      {0xAD, 0xAD},       {0x600, 0x605},     {0x61C, 0x61C},     {0x6DD, 0x6DD},     {0x70F, 0x70F},
-      {0x890, 0x891},     {0x8E2, 0x8E2},     {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
-      {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
-      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
-      {0xE0020, 0xE007F},
-  };
-  for (const Range& r : kFormat) {
-    if (c < r.first) return false;
-    if (c <= r.last) return true;
-  }
-  return false;
-}
-
-// Control characters as \u{XX}, format characters as \u{XXXX} (five digits beyond U+FFFF).
-void appendHexEscape(std::string& out, char32_t c) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "\\u{%0*X}", isControl(c) ? 2 : 4, static_cast<unsigned>(c));
-  out += buf;
-}
-
-bool needsEscape(char32_t c) { return isControl(c) || isFormat(c); }
-
-// Lines and fields longer than this many characters are cut in messages: a message is read by a
-// person, and a whole line of a hundred megabytes would cost gigabytes on the way to the log.
-constexpr std::size_t kShownCharacters = 200;
-
-std::string moreBytesMarker(std::size_t bytes) { return "... (" + std::to_string(bytes) + " more bytes)"; }
-
-// The byte length of the first `characters` characters of s (a byte that is not UTF-8 counts as
-// one character), or s.size() when s is not longer.
-std::size_t prefixBytes(std::string_view s, std::size_t characters) {
-  std::size_t i = 0;
-  for (std::size_t n = 0; n < characters && i < s.size(); ++n) {
-    const std::size_t len = utf8SequenceLength(s, i);
-    i += len == 0 ? 1 : len;
-  }
-  return i;
-}
-
-// Trimmed of white space at both ends (the text is valid UTF-8).
-std::string_view trim(std::string_view s) {
-  // Almost every line and field starts and ends in a plain ASCII character that is not white
-  // space: nothing to take off, and no need to decode either end.
-  if (!s.empty()) {
-    const auto first = static_cast<unsigned char>(s.front());
-    const auto last = static_cast<unsigned char>(s.back());
-    if (first < 0x80 && last < 0x80 && !isWhiteSpace(first) && !isWhiteSpace(last)) return s;
-  }
-  std::size_t begin = 0;
-  while (begin < s.size()) {
-    char32_t c;
-    const std::size_t len = utf8SequenceLength(s, begin, &c);
-    if (len == 0 || !isWhiteSpace(c)) break;
-    begin += len;
-  }
-  std::size_t end = s.size();
-  while (end > begin) {
-    // Step back to the start of the last character.
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    char32_t c;
-    const std::size_t len = utf8SequenceLength(s, start, &c);
-    if (len == 0 || start + len != end || !isWhiteSpace(c)) break;
-    end = start;
-  }
-  return s.substr(begin, end - begin);
-}
 
 // The length of the line-end character at s[i] (U+000A..U+000D, U+0085, U+2028, U+2029 in UTF-8),
 // or 0 when none starts there.
@@ -223,34 +105,6 @@ std::size_t sampleLineBound(std::string_view text) {
   return lines + (size - start >= 3 ? 1 : 0);
 }
 
-// The fields of a trimmed line, one after the other: the line split at every separator, empty
-// fields dropped (runs of separators count as one), each field trimmed. Fields are views into the
-// line; nothing is stored, so a line of millions of fields costs no more memory than its text.
-class FieldCursor {
- public:
-  FieldCursor(std::string_view line, std::string_view sep) : line_(line), sep_(sep) {}
-
-  bool next(std::string_view& field) {
-    while (pos_ <= line_.size()) {
-      const std::size_t at = line_.find(sep_, pos_);
-      const std::size_t end = at == std::string_view::npos ? line_.size() : at;
-      const std::size_t start = pos_;
-      pos_ = at == std::string_view::npos ? line_.size() + 1 : at + sep_.size();
-      if (end > start) {
-        field = trim(line_.substr(start, end - start));
-        return true;
-      }
-    }
-    return false;
-  }
-
- private:
-  std::string_view line_;
-  std::string_view sep_;
-  std::size_t pos_ = 0;
-};
-
-// The fields of a line that a run reads: the requested columns and the number of fields. The line
 // is split only as far as the checks and the last requested column need, so `count` is exact only
 // when it is at most that last column; a larger count merely passes every check.
 struct LineFields {
@@ -341,202 +195,6 @@ std::string cannotBeRead(const std::string& url, int err) {
 
 }  // namespace
 
-// ---- public helpers ----------------------------------------------------------------------------
-
-bool isValidUtf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    // Runs of ASCII, the bulk of any table, eight bytes at a time.
-    if (i + 8 <= bytes.size()) {
-      std::uint64_t eight;
-      std::memcpy(&eight, bytes.data() + i, sizeof eight);
-      if ((eight & 0x8080808080808080u) == 0) {
-        i += 8;
-        continue;
-      }
-    }
-    const std::size_t len = utf8SequenceLength(bytes, i);
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
-}
-
-std::string replaceInvalidUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t len = utf8SequenceLength(bytes, i);
-    if (len == 0) {
-      out += kReplacement;
-      ++i;
-    } else {
-      out.append(bytes.substr(i, len));
-      i += len;
-    }
-  }
-  return out;
-}
-
-std::string escapeControlCharacters(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t c;
-    const std::size_t len = utf8SequenceLength(text, i, &c);
-    if (len == 0) {
-      // A stray byte such as 0x9B can act as a control sequence introducer on some terminals.
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    if (needsEscape(c)) {
-      appendHexEscape(out, c);
-    } else {
-      out.append(text.substr(i, len));
-    }
-    i += len;
-  }
-  return out;
-}
-
-std::string messageExcerpt(std::string_view text) {
-  const std::size_t shown = prefixBytes(text, kShownCharacters);
-  std::string out = escapeControlCharacters(text.substr(0, shown));
-  if (shown < text.size()) out += moreBytesMarker(text.size() - shown);
-  return out;
-}
-
-namespace {
-
-// Appends one field between double quotation marks, escaped as in quotedFieldList, with as many of
-// its characters as `characters` allows (which it counts down); answers the bytes of the field shown.
-std::size_t appendQuoted(std::string& out, std::string_view field, std::size_t& characters) {
-  out += '"';
-  std::size_t i = 0;
-  for (; characters > 0 && i < field.size(); --characters) {
-    char32_t c;
-    const std::size_t len = utf8SequenceLength(field, i, &c);
-    if (len == 0) {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    switch (c) {
-      case U'\\':
-        out += "\\\\";
-        break;
-      case U'"':
-        out += "\\\"";
-        break;
-      case U'\'':
-        out += "\\'";
-        break;
-      case 0:
-        out += "\\0";
-        break;
-      case U'\t':
-        out += "\\t";
-        break;
-      case U'\n':
-        out += "\\n";
-        break;
-      case U'\r':
-        out += "\\r";
-        break;
-      default:
-        if (needsEscape(c)) {
-          appendHexEscape(out, c);
-        } else {
-          out.append(field.substr(i, len));
-        }
-    }
-    i += len;
-  }
-  out += '"';
-  return i;
-}
-
-}  // namespace
-
-std::string quotedFieldList(std::string_view trimmedLine, std::string_view separator) {
-  std::string out = "[";
-  std::size_t budget = kShownCharacters;
-  const char* const lineEnd = trimmedLine.data() + trimmedLine.size();
-  const char* shownEnd = trimmedLine.data();
-  bool cut = false;
-  FieldCursor cursor(trimmedLine, separator);
-  std::string_view field;
-  while (cursor.next(field)) {
-    if (budget == 0) {
-      cut = true;  // a further field, and nothing left to show it with
-      break;
-    }
-    if (out.size() > 1) out += ", ";
-    const std::size_t shown = appendQuoted(out, field, budget);
-    shownEnd = field.data() + shown;
-    if (shown < field.size()) {
-      cut = true;
-      break;
-    }
-  }
-  if (cut) out += moreBytesMarker(static_cast<std::size_t>(lineEnd - shownEnd));
-  out += "]";
-  return out;
-}
-
-std::string fileURLText(const std::string& path, const std::string& currentDirectory) {
-  std::string full = !path.empty() && path[0] == '/' ? path : currentDirectory + "/" + path;
-  // Resolve "." and ".." segments and collapse repeated slashes.
-  std::vector<std::string_view> segments;
-  std::string_view rest(full);
-  while (!rest.empty()) {
-    const std::size_t slash = rest.find('/');
-    const std::string_view seg = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    if (seg.empty() || seg == ".") continue;
-    if (seg == "..") {
-      if (!segments.empty()) segments.pop_back();
-      continue;
-    }
-    segments.push_back(seg);
-  }
-  const bool trailingSlash = full.size() > 1 && full.back() == '/';
-  std::string url = "file://";
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  auto encode = [&](std::string_view seg) {
-    for (const char ch : seg) {
-      const auto b = static_cast<unsigned char>(ch);
-      const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
-                         std::strchr("-._~!$&'()*+,;=:@", b) != nullptr;
-      if (plain && b != 0) {
-        url += ch;
-      } else {
-        url += '%';
-        url += kHex[b >> 4];
-        url += kHex[b & 0x0F];
-      }
-    }
-  };
-  if (segments.empty()) url += '/';
-  for (const std::string_view seg : segments) {
-    url += '/';
-    encode(seg);
-  }
-  if (trailingSlash && !segments.empty()) url += '/';
-  return url;
-}
-
-std::string fileURLText(const std::string& path) {
-  std::string cwd;
-  std::vector<char> buf(4096);
-  while (getcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE) break;
-    buf.resize(buf.size() * 2);
-  }
-  cwd = buf.data();
-  return fileURLText(path, cwd.empty() ? std::string("/") : cwd);
-}
-
 std::optional<std::string> checkInputSettings(const InputSettings& settings) {
   if (settings.skipHeaderLines < 0) {
     return "ERROR: the number of header lines to skip must not be negative (given " +
@@ -554,6 +212,8 @@ std::optional<std::string> checkInputSettings(const InputSettings& settings) {
   }
   return std::nullopt;
 }
+
+namespace {
 
 void parseSeriesTextInto(std::string_view text, const std::string& urlText, const InputSettings& s,
                          SeriesReadResult& result) {
@@ -643,9 +303,8 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
     double t = 0.0;
     double v = 0.0;
     double w = 0.0;
-    const bool parsed = flagwork::parseNumberField(f.abscissa, t) &&
-                        flagwork::parseNumberField(f.ordinate, v) &&
-                        (!s.complex || flagwork::parseNumberField(f.imaginary, w));
+    const bool parsed = parseNumberField(f.abscissa, t) && parseNumberField(f.ordinate, v) &&
+                        (!s.complex || parseNumberField(f.imaginary, w));
     if (!parsed) {
       std::string list = "[" + messageExcerpt(f.abscissa) + ", " + messageExcerpt(f.ordinate);
       if (s.complex) list += ", " + messageExcerpt(f.imaginary);
@@ -662,6 +321,8 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
   }
   result.infoMessages.push_back("read " + decimal(static_cast<std::int64_t>(result.data.size())) + " lines");
 }
+
+}  // namespace
 
 SeriesReadResult parseSeriesText(std::string_view text, const std::string& urlText,
                                  const InputSettings& settings) {
@@ -715,4 +376,4 @@ SeriesReadResult readSeries(const std::string& fileArgument, const InputSettings
   return result;
 }
 
-}  // namespace orvane
+}  // namespace seriesinput

@@ -1,4 +1,4 @@
-#include "Flagwork/NumberField.hpp"
+#include "SeriesInput/NumberField.hpp"
 
 #include <errno.h>
 #include <locale.h>
@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-namespace flagwork {
+namespace seriesinput {
 namespace {
 
 locale_t cLocale() {
@@ -162,4 +162,4 @@ bool parseNumberField(std::string_view text, double& value) {
   return convertWithCLibrary(text, value);
 }
 
-}  // namespace flagwork
+}  // namespace seriesinput

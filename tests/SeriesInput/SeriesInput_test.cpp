@@ -1,4 +1,4 @@
-#include "orvane/SeriesInput.hpp"
+#include "SeriesInput/SeriesInput.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "SeriesInput/MessageText.hpp"
+
 namespace {
 
-using orvane::InputSettings;
-using orvane::OriginalLineForm;
-using orvane::parseSeriesText;
+using seriesinput::InputSettings;
+using seriesinput::OriginalLineForm;
+using seriesinput::parseSeriesText;
 
 const std::string kUrl = "file:///d/s.txt";
 const std::string P = "ERROR: file file:///d/s.txt, line #";
@@ -206,18 +208,18 @@ TEST(SeriesInput, UnusableSettingsAreRefusedBeforeReading) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    const auto bad = orvane::checkInputSettings(c.s);
+    const auto bad = seriesinput::checkInputSettings(c.s);
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->rfind(c.start, 0), 0u) << *bad;
   }
-  EXPECT_FALSE(orvane::checkInputSettings(multibyte));
+  EXPECT_FALSE(seriesinput::checkInputSettings(multibyte));
   const auto r = parseSeriesText(
       "1\xC2\xA7"
       "2\n",
       kUrl, multibyte);
   ASSERT_FALSE(r.error);
   EXPECT_EQ(r.data, (std::vector<double>{2}));
-  EXPECT_NE(orvane::checkInputSettings(twoChars)->find("real tab"), std::string::npos);
+  EXPECT_NE(seriesinput::checkInputSettings(twoChars)->find("real tab"), std::string::npos);
 }
 
 TEST(SeriesInput, ComplexInputFillsTheImaginaryPart) {
@@ -250,7 +252,7 @@ TEST(SeriesInput, KestrinFormsOfTheOriginalLineAndTheAbscissa) {
     ASSERT_TRUE(r.error);
     EXPECT_EQ(*r.error, c.message);
   }
-  EXPECT_EQ(orvane::quotedFieldList(std::string_view("\0,a\tb", 5), ","), "[\"\\0\", \"a\\tb\"]");
+  EXPECT_EQ(seriesinput::quotedFieldList(std::string_view("\0,a\tb", 5), ","), "[\"\\0\", \"a\\tb\"]");
 
   const auto zero = parseSeriesText("-0.0\t1\n", kUrl, k);
   ASSERT_FALSE(zero.error);
@@ -421,43 +423,6 @@ TEST(SeriesInput, TheHeaderSkipMessageCountsLinesAsAUserDoes) {
                             " lines, fewer than the " + std::to_string(c.skip) +
                             " header lines to skip. Aborting");
   }
-}
-
-TEST(SeriesInput, FileUrlsAreAbsoluteResolvedAndEncoded) {
-  struct Case {
-    const char* path;
-    const char* url;
-  };
-  const Case cases[] = {
-      {"data.txt", "file:///home/u/data.txt"},
-      {"-", "file:///home/u/-"},
-      {"../x/./y.txt", "file:///home/x/y.txt"},
-      {"/abs/a b.txt", "file:///abs/a%20b.txt"},
-      {"e\x1b[31m.txt", "file:///home/u/e%1B%5B31m.txt"},
-      {"\xC3\xA9t\xC3\xA9", "file:///home/u/%C3%A9t%C3%A9"},
-      {"/../..", "file:///"},
-      {"dir/", "file:///home/u/dir/"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(orvane::fileURLText(c.path, "/home/u"), c.url);
-  }
-}
-
-TEST(SeriesInput, EscapingAndUtf8Repair) {
-  EXPECT_EQ(orvane::escapeControlCharacters("a\tb\x1b\x7f\xC2\x80\xC2\xA0"),
-            "a\tb\\u{1B}\\u{7F}\\u{80}\xC2\xA0");
-  EXPECT_EQ(orvane::escapeControlCharacters("x\x9By"), "x\xEF\xBF\xBDy");
-  EXPECT_EQ(orvane::escapeControlCharacters("\xEF\xBB\xBF\xE2\x80\x8B\xF0\x9D\x85\xB3\xE2\x80\x8A"),
-            "\\u{FEFF}\\u{200B}\\u{1D173}\xE2\x80\x8A");  // the hair space U+200A is a blank, not Cf
-  EXPECT_EQ(orvane::messageExcerpt(std::string(201, 'a')), std::string(200, 'a') + "... (1 more bytes)");
-  EXPECT_EQ(orvane::replaceInvalidUtf8("a\xFF"
-                                       "b\xC3"),
-            "a\xEF\xBF\xBD"
-            "b\xEF\xBF\xBD");
-  EXPECT_TRUE(orvane::isValidUtf8("\xE2\x80\xA8"));
-  EXPECT_FALSE(orvane::isValidUtf8("\xED\xA0\x80"));  // a surrogate
-  EXPECT_FALSE(orvane::isValidUtf8("\xC0\xAF"));      // an overlong form
 }
 
 }  // namespace

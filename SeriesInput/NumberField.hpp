@@ -1,5 +1,5 @@
 #pragma once
-// Number fields of an input table: the number-text rule of parseNumberText (NumberText.hpp),
+// Number fields of an input table: the number-text rule of parseNumberText (Flagwork/NumberText.hpp),
 // with the same answer for every text, made for millions of fields. A field below 64
 // characters is never copied to the heap, and the plain decimal forms ([sign] digits
 // [. digits] [e [sign] digits]) are converted by std::from_chars, which is locale-free and
@@ -7,14 +7,14 @@
 // "inf", "nan", results at or beyond the range of normal doubles) takes the C library's
 // conversion, exactly as parseNumberText does.
 //
-//   double x;  if (flagwork::parseNumberField(field, x)) { ... }
+//   double x;  if (seriesinput::parseNumberField(field, x)) { ... }
 //
 // On refusal the output argument is left unchanged.
 
 #include <string_view>
 
-namespace flagwork {
+namespace seriesinput {
 
 [[nodiscard]] bool parseNumberField(std::string_view text, double& value);
 
-}  // namespace flagwork
+}  // namespace seriesinput

@@ -1,4 +1,4 @@
-#include "Flagwork/NumberField.hpp"
+#include "SeriesInput/NumberField.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ void expectSameAsNumberText(const std::vector<std::string>& texts) {
     double expected = 42.0;
     double actual = 42.0;
     const bool expectedOk = flagwork::parseNumberText(text, expected);
-    const bool actualOk = flagwork::parseNumberField(text, actual);
+    const bool actualOk = seriesinput::parseNumberField(text, actual);
     const bool same = expectedOk == actualOk &&
                       (std::bit_cast<std::uint64_t>(expected) == std::bit_cast<std::uint64_t>(actual) ||
                        (std::isnan(expected) && std::isnan(actual)));
