@@ -33,7 +33,8 @@ bool freeOfFormatCharacters(std::string_view text) {
     if (i + 2 >= text.size()) continue;
     const auto b2 = static_cast<unsigned char>(text[i + 2]);
     if (b0 == 0xE2 && b1 == 0x80 && ((b2 >= 0x8B && b2 <= 0x8F) || (b2 >= 0xAA && b2 <= 0xAE))) return false;
-    if (b0 == 0xE2 && b1 == 0x81 && b2 >= 0xA0 && b2 <= 0xAF) return false;
+    // U+2060-U+206F except U+2065, which is unassigned and shown as it stands.
+    if (b0 == 0xE2 && b1 == 0x81 && b2 >= 0xA0 && b2 <= 0xAF && b2 != 0xA5) return false;
     if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) return false;
   }
   return true;
