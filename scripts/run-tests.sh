@@ -10,22 +10,28 @@ build_dir=${BUILD_DIR:-build}
 ctest --preset release --test-dir "$build_dir" --parallel "$(nproc)"
 
 # Both programs installed into a fresh prefix land in its bin/ and, run from there on the example
-# series, print what the built ones print.
+# series, print what the built ones print (their log lines on standard error carry times and
+# process numbers, so only a failure shows them).
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/install-check.XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
-for run in "orvane -m 6 -x examples/sunspots_yearly.tsv" "kestrin -l 0.07 -u 0.11 examples/sunspots_yearly.tsv"; do
-  read -r program args <<<"$run"
-  # shellcheck disable=SC2086 # the arguments are split on purpose
-  "$prefix/bin/$program" $args >"$prefix/installed.out"
-  # shellcheck disable=SC2086
-  "$build_dir/$program/$program" $args >"$prefix/built.out"
+check_installed() {
+  local program=$1
+  shift
+  if ! "$prefix/bin/$program" "$@" >"$prefix/installed.out" 2>"$prefix/installed.err"; then
+    echo "run-tests: the installed $program failed:" >&2
+    cat "$prefix/installed.err" >&2
+    exit 1
+  fi
+  "$build_dir/$program/$program" "$@" >"$prefix/built.out" 2>/dev/null
   if ! cmp -s "$prefix/installed.out" "$prefix/built.out"; then
     echo "run-tests: the installed $program prints other output than the built one" >&2
     exit 1
   fi
   echo "run-tests: installed $program ok"
-done
+}
+check_installed orvane -m 6 -x examples/sunspots_yearly.tsv
+check_installed kestrin -l 0.07 -u 0.11 examples/sunspots_yearly.tsv
 
 ./scripts/run-sanitized-tests.sh
 ./scripts/fuzz-smoke.sh
