@@ -6,7 +6,8 @@
 #include "Platform/HugePages.hpp"
 #include "kestrin/Driver.hpp"
 
-ZV_BUNDLE_INFO({"CFBundleShortVersionString", "0.0.1"}, {"CFBundleVersion", "2"})
+// The version and build number come from the build (kestrin/CMakeLists.txt).
+ZV_BUNDLE_INFO({"CFBundleShortVersionString", ZV_PROGRAM_VERSION}, {"CFBundleVersion", ZV_PROGRAM_BUILD})
 
 int main(int argc, char** argv) {
   auxiliary::reserveStandardStreams();
