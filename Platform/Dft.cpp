@@ -14,7 +14,7 @@
 #include <numbers>
 #include <utility>
 
-#include "Platform/HugePages.hpp"
+#include "Platform/MemoryPolicy.hpp"
 #include "Platform/Precondition.hpp"
 
 // A setup owns one FFTW plan and the fftw_malloc'd buffers it was planned on.

@@ -13,7 +13,7 @@
 
 #include "Flagwork/NumberField.hpp"
 #include "Flagwork/NumberText.hpp"
-#include "Platform/HugePages.hpp"
+#include "Platform/MemoryPolicy.hpp"
 
 namespace orvane {
 namespace {

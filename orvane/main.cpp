@@ -3,7 +3,7 @@
 
 #include "Auxiliary/CheckedOutput.hpp"
 #include "Platform/BundleInfo.hpp"
-#include "Platform/HugePages.hpp"
+#include "Platform/MemoryPolicy.hpp"
 #include "orvane/Driver.hpp"
 
 // The version and build number come from the build (orvane/CMakeLists.txt).

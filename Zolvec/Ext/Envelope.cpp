@@ -6,7 +6,7 @@
 
 #include "Platform/Complex.hpp"
 #include "Platform/Dft.hpp"
-#include "Platform/HugePages.hpp"
+#include "Platform/MemoryPolicy.hpp"
 #include "Platform/NumberText.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/VectorKernels.hpp"

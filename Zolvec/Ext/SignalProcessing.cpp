@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "Platform/Dft.hpp"
-#include "Platform/HugePages.hpp"
+#include "Platform/MemoryPolicy.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/VectorKernels.hpp"
 

@@ -1,4 +1,4 @@
-#include "Platform/HugePages.hpp"
+#include "Platform/MemoryPolicy.hpp"
 
 #include <malloc.h>
 #include <sys/mman.h>
