@@ -1,34 +1,24 @@
 #pragma once
-// Large arrays on huge pages, and allocator settings for programs that make many of them.
+// How the programs get and give back the memory of large arrays: the one place that decides
+// on huge pages, on the allocator's settings and on when memory goes back to the system.
 //
-// The first touch of every fresh 4 KiB page costs a fault of its own, and on the virtual
-// machines measured one fault takes 13-18 us: a million doubles pay 25-35 ms before the
-// first value is written. Where the system backs memory by 2 MiB pages
-// on request (Linux transparent huge pages in "madvise" mode), one fault serves 512 pages.
-//
-// This is advice only: where the system declines it, or for ranges smaller than one huge
-// page, nothing changes but the speed. Memory advised before its first touch is backed by
-// huge pages from the start; advice on memory in use is harmless.
+// The programs make and free arrays of millions of values, and the first touch of every fresh
+// page of memory costs a fault of its own. Where the system backs memory by huge pages on
+// request (Linux transparent huge pages in "madvise" mode), one fault serves a whole huge page;
+// this layer asks for them for large arrays. That is advice only: where the system declines
+// it, or for arrays smaller than one huge page, nothing changes but the speed. Advice given
+// before an array's first touch has the most effect; advice on memory in use is harmless.
+// bench/README.md has the figures measured on the machines this runs on.
 
 #include <cstddef>
 #include <vector>
 
 namespace platform {
 
-inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+// ---- the process ----
 
-// Advises the whole huge pages that lie inside [p, p + bytes).
-void adviseHugePages(void* p, std::size_t bytes);
-
-// Room for n elements, advised, for a vector about to grow by push_back.
-template <class T>
-void reserveOnHugePages(std::vector<T>& v, std::size_t n) {
-  v.reserve(n);
-  adviseHugePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
-}
-
-// Allocator settings for a program that makes and frees many arrays of millions of values, to be
-// called first thing in main: arrays up to 32 MiB come from the heap instead of mappings of their
+// Allocator settings for a program that makes and frees many large arrays, to be called first
+// thing in main: arrays up to some tens of MiB come from the heap instead of mappings of their
 // own, and freed memory stays with the process, so that a later array reuses pages already
 // faulted in instead of fresh ones. Freed memory that no later array reuses still counts in the
 // process's peak memory until releaseFreedMemory() hands it back.
@@ -37,5 +27,31 @@ void keepFreedArraysForReuse();
 // Gives the pages of freed memory back to the system, for a program that is done with one set of
 // large arrays before it makes the next: the peak memory is then that of the larger set.
 void releaseFreedMemory();
+
+// ---- arrays that grow ----
+
+// Advises the memory [p, p + bytes) of a large array about to be filled.
+void adviseLargeArray(void* p, std::size_t bytes);
+
+// Room for n elements, advised, for a vector about to grow by push_back.
+template <class T>
+void reserveLargeArray(std::vector<T>& v, std::size_t n) {
+  v.reserve(n);
+  adviseLargeArray(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
+}
+
+// ---- arrays of a fixed size, allocated by their owner ----
+
+// Whether an array of `bytes` is mapped on its own by mapLargeArray; smaller ones are for the
+// caller's usual allocator.
+bool mappedOnItsOwn(std::size_t bytes);
+
+// Memory for an array of `bytes` for which mappedOnItsOwn holds, aligned to at least a page,
+// advised, and returned to the system as soon as unmapLargeArray releases it; nullptr when the
+// system has none.
+void* mapLargeArray(std::size_t bytes);
+
+// Releases what mapLargeArray(bytes) gave.
+void unmapLargeArray(void* p, std::size_t bytes);
 
 }  // namespace platform
