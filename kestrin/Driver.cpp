@@ -13,7 +13,7 @@
 #include "Flagwork/CommandLine.hpp"
 #include "Flagwork/NumberText.hpp"
 #include "Platform/BundleInfo.hpp"
-#include "Platform/HugePages.hpp"
+#include "Platform/MemoryPolicy.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"
 #include "SeriesInput/MessageText.hpp"
