@@ -33,5 +33,13 @@ check_installed() {
 check_installed orvane -m 6 -x examples/sunspots_yearly.tsv
 check_installed kestrin -l 0.07 -u 0.11 examples/sunspots_yearly.tsv
 
+# The README's first command ends with status 0 after showing both programs' output.
+if ! ./scripts/run-examples.sh >"$prefix/examples.out" 2>&1; then
+  echo "run-tests: scripts/run-examples.sh failed:" >&2
+  cat "$prefix/examples.out" >&2
+  exit 1
+fi
+echo "run-tests: examples ok"
+
 ./scripts/run-sanitized-tests.sh
 ./scripts/fuzz-smoke.sh
