@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "Auxiliary/DriverSupport.hpp"
+#include "Startup/Texts.hpp"
 #include "Flagwork/Option.hpp"
 #include "SeriesInput/SeriesInput.hpp"
 #include "Zolvec/Ext/SignalProcessing.hpp"

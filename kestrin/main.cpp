@@ -1,7 +1,7 @@
 // kestrin: Taner bandpass and Hilbert envelope of an equidistantly sampled series.
 #include <exception>
 
-#include "Auxiliary/CheckedOutput.hpp"
+#include "Startup/CheckedOutput.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/HugePages.hpp"
 #include "kestrin/Driver.hpp"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "Auxiliary/CheckedOutput.hpp"
-#include "Auxiliary/DriverSupport.hpp"
+#include "Startup/CheckedOutput.hpp"
+#include "Startup/Texts.hpp"
 #include "Auxiliary/Log.hpp"
 #include "Auxiliary/UsageColoring.hpp"
 #include "Flagwork/CommandLine.hpp"

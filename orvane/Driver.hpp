@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Auxiliary/DriverSupport.hpp"
+#include "Startup/Texts.hpp"
 #include "Flagwork/Option.hpp"
 #include "SeriesInput/SeriesInput.hpp"
 

@@ -1,7 +1,7 @@
 // orvane: frequency analysis (NAFF) of an equidistantly sampled series.
 #include <exception>
 
-#include "Auxiliary/CheckedOutput.hpp"
+#include "Startup/CheckedOutput.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/HugePages.hpp"
 #include "orvane/Driver.hpp"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Auxiliary/CheckedOutput.hpp"
+#include "Startup/CheckedOutput.hpp"
 #include "Auxiliary/Log.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/Dft.hpp"

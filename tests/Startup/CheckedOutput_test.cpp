@@ -1,4 +1,4 @@
-#include "Auxiliary/CheckedOutput.hpp"
+#include "Startup/CheckedOutput.hpp"
 
 #include <errno.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Auxiliary/CheckedOutput.hpp"
+#include "Startup/CheckedOutput.hpp"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "Auxiliary/DriverSupport.hpp"
+#include "Startup/Texts.hpp"
 #include "Auxiliary/Log.hpp"
 
 namespace auxiliary {

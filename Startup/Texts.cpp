@@ -1,4 +1,4 @@
-#include "Auxiliary/DriverSupport.hpp"
+#include "Startup/Texts.hpp"
 
 #include <cmath>
 #include <limits>
