@@ -12,7 +12,7 @@
 #include "SeriesInput/SeriesInput.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
 #include "Zolvec/Ext/SignalProcessing.hpp"
-#include "kestrin/Driver.hpp"
+#include "kestrin/Steps.hpp"
 #include "kestrin/Output.hpp"
 
 namespace {

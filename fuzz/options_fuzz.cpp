@@ -9,8 +9,8 @@
 #include "Auxiliary/UsageColoring.hpp"
 #include "FuzzSupport.hpp"
 #include "Platform/TerminalStyle.hpp"
-#include "kestrin/Driver.hpp"
-#include "orvane/Driver.hpp"
+#include "kestrin/Steps.hpp"
+#include "orvane/Steps.hpp"
 
 namespace {
 

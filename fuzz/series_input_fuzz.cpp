@@ -14,8 +14,8 @@
 #include "FuzzSupport.hpp"
 #include "SeriesInput/MessageText.hpp"
 #include "SeriesInput/SeriesInput.hpp"
-#include "kestrin/Driver.hpp"
-#include "orvane/Driver.hpp"
+#include "kestrin/Steps.hpp"
+#include "orvane/Steps.hpp"
 
 namespace {
 

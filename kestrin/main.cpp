@@ -4,7 +4,7 @@
 #include "Startup/CheckedOutput.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/HugePages.hpp"
-#include "kestrin/Driver.hpp"
+#include "kestrin/Steps.hpp"
 
 ZV_BUNDLE_INFO({"CFBundleShortVersionString", "0.0.1"}, {"CFBundleVersion", "2"})
 

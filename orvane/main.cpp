@@ -4,7 +4,7 @@
 #include "Startup/CheckedOutput.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/HugePages.hpp"
-#include "orvane/Driver.hpp"
+#include "orvane/Steps.hpp"
 
 ZV_BUNDLE_INFO({"CFBundleShortVersionString", "0.0.3"}, {"CFBundleVersion", "201"})
 

@@ -1,4 +1,4 @@
-#include "kestrin/Driver.hpp"
+#include "kestrin/Steps.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "orvane/Driver.hpp"
+#include "orvane/Steps.hpp"
 
 #include <algorithm>
 #include <cmath>
