@@ -6,7 +6,7 @@
 #include "Flagwork/NumberText.hpp"
 #include "Platform/TerminalStyle.hpp"
 
-namespace auxiliary {
+namespace startup {
 namespace {
 
 using platform::StyledText;
@@ -151,4 +151,4 @@ std::string windowLogLine(double filterLower, double filterUpper, std::int64_t l
          decimal(lowerIndex) + ", " + decimal(upperIndex);
 }
 
-}  // namespace auxiliary
+}  // namespace startup

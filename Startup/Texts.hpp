@@ -7,8 +7,8 @@
 // welcome, its notice) are passed in. Where one program words a message its own way, it keeps its
 // own code for it. Numbers in messages print as flagwork::doubleDescription and std::to_string do.
 //
-//   auto help = auxiliary::both<flagwork::BoolOption>("h", "help", "Displays help message.");
-//   if (auto bad = auxiliary::deltaTErrorMessage(deltaT)) OrvaneLog(*bad, ...);
+//   auto help = startup::both<flagwork::BoolOption>("h", "help", "Displays help message.");
+//   if (auto bad = startup::deltaTErrorMessage(deltaT)) OrvaneLog(*bad, ...);
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +23,7 @@
 #include "Flagwork/CommandLine.hpp"
 #include "Flagwork/Option.hpp"
 
-namespace auxiliary {
+namespace startup {
 
 // Exit statuses: the command line could not be parsed; a column, file-argument, setting or input
 // error.
@@ -115,4 +115,4 @@ std::optional<std::string> abscissaValuesErrorMessage(const std::vector<double>&
 std::string windowLogLine(double filterLower, double filterUpper, std::int64_t lowerIndex,
                           std::int64_t upperIndex);
 
-}  // namespace auxiliary
+}  // namespace startup

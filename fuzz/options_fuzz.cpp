@@ -78,14 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                        (void)orvane::planChunks(1000, s.chunkSize, s.windowOffset);
                                      });
   } else {
-    parseWith<kestrinapp::KestrinOptions>(
-        arguments, strict, colorOn, kestrinapp::kLongUsageText,
-        [](const kestrinapp::KestrinOptions& o, const flagwork::CommandLine&) {
-          const kestrinapp::Settings s = kestrinapp::settingsFromOptions(o);
-          (void)kestrinapp::columnClashMessage(s);
-          if (kestrinapp::settingsErrorMessage(s)) return;
-          (void)kestrinapp::deltaTErrorMessage(s.deltaT);
-          const seriesinput::InputSettings in = kestrinapp::inputSettings(s);
+    parseWith<kestrin::KestrinOptions>(
+        arguments, strict, colorOn, kestrin::kLongUsageText,
+        [](const kestrin::KestrinOptions& o, const flagwork::CommandLine&) {
+          const kestrin::Settings s = kestrin::settingsFromOptions(o);
+          (void)kestrin::columnClashMessage(s);
+          if (kestrin::settingsErrorMessage(s)) return;
+          (void)kestrin::deltaTErrorMessage(s.deltaT);
+          const seriesinput::InputSettings in = kestrin::inputSettings(s);
           if (auto bad = seriesinput::checkInputSettings(in))
             FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(*bad));
         });

@@ -22,15 +22,15 @@
 #include "kestrin/Auxiliary/Utilities.hpp"
 #include "kestrin/Auxiliary/licenses.hpp"
 
-namespace kestrinapp {
+namespace kestrin {
 
-using auxiliary::both;
-using auxiliary::decimal;
-using auxiliary::kStatusInputError;
+using startup::both;
+using startup::decimal;
+using startup::kStatusInputError;
 using auxiliary::logMessageType;
-using auxiliary::longOnly;
+using startup::longOnly;
 using auxiliary::OrvaneLog;
-using auxiliary::plain;
+using startup::plain;
 
 const char* const kLongUsageText =
     "Usage: kestrin [options] file\nfile format: tab separated columns, data must be equidistantly spaced. "
@@ -142,11 +142,11 @@ std::vector<std::shared_ptr<flagwork::Option>> KestrinOptions::all() const {
 }
 
 std::string bannerText(const std::string& version, const std::string& build, bool colorOn) {
-  return auxiliary::bannerText("# Welcome to kestrin Analysis", version, build, kMakersNotice, colorOn);
+  return startup::bannerText("# Welcome to kestrin Analysis", version, build, kMakersNotice, colorOn);
 }
 
 std::string versionLine(const std::string& version, const std::string& build, bool colorOn) {
-  return auxiliary::versionLine("kestrin", version, build, kMakersNotice, colorOn);
+  return startup::versionLine("kestrin", version, build, kMakersNotice, colorOn);
 }
 
 Settings settingsFromOptions(const KestrinOptions& o) {
@@ -182,9 +182,9 @@ std::optional<std::string> settingsErrorMessage(const Settings& s) {
   const std::pair<const char*, std::int64_t> columns[] = {{"abscissa", s.abscissaColumnNumber},
                                                           {"ordinate", s.ordinateColumnNumber}};
   for (const auto& [name, number] : columns) {
-    if (auto bad = auxiliary::columnNumberErrorMessage(name, number)) return bad;
+    if (auto bad = startup::columnNumberErrorMessage(name, number)) return bad;
   }
-  if (auto bad = auxiliary::detrendOrderErrorMessage(s.detrendOrder)) return bad;
+  if (auto bad = startup::detrendOrderErrorMessage(s.detrendOrder)) return bad;
   if (auto bad = bandErrorMessage("first", s.lowerFreqLimit, s.upperFreqLimit)) return bad;
   if (auto bad = rolloverErrorMessage(s.rollover)) return bad;
   if (s.lowerFreqLimit2 && s.upperFreqLimit2) {
@@ -253,7 +253,7 @@ WindowChoice chooseWindow(const std::vector<double>& sortedTime, std::optional<d
 
 std::optional<std::string> seriesValuesErrorMessage(const std::vector<double>& data) {
   for (std::size_t i = 0; i < data.size(); ++i) {
-    if (!std::isfinite(data[i])) return auxiliary::nonFiniteValueMessage("ordinate", data[i], i);
+    if (!std::isfinite(data[i])) return startup::nonFiniteValueMessage("ordinate", data[i], i);
   }
   return std::nullopt;
 }
@@ -286,10 +286,10 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
   KestrinOptions o;
   cli.addOptions(o.all());
   const bool colorOn = platform::colorOutputEnabled();
-  const auxiliary::StartUp startUp{kLongUsageText, kLongUsageText, versionLine(version, version2, colorOn),
+  const startup::StartUp startUp{kLongUsageText, kLongUsageText, versionLine(version, version2, colorOn),
                                    "kestrin Licenses:", licenses, "kestrin Notes and References:", references,
                                    o.help_option, o.version_option, o.display_licenses, o.display_references};
-  if (const auto status = auxiliary::answerCommandLine(cli, startUp, colorOn, out)) return *status;
+  if (const auto status = startup::answerCommandLine(cli, startUp, colorOn, out)) return *status;
   const std::vector<std::string> fileNames = cli.unparsedArguments();
 
   const Settings s = settingsFromOptions(o);
@@ -315,7 +315,7 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
     OrvaneLog(*read.error, logMessageType::error, v);
     return kStatusInputError;
   }
-  if (auto bad = auxiliary::abscissaValuesErrorMessage(read.time, seriesinput::fileURLText(fileNames[0]))) {
+  if (auto bad = startup::abscissaValuesErrorMessage(read.time, seriesinput::fileURLText(fileNames[0]))) {
     OrvaneLog(*bad, logMessageType::error, v);
     return kStatusInputError;
   }
@@ -329,7 +329,7 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
   Series sorted = sortedByAbscissa(std::move(read.time), std::move(read.data));
   read = {};
   const WindowChoice w = chooseWindow(sorted.time, s.filterAbscissaLower, s.filterAbscissaUpper);
-  OrvaneLog(auxiliary::windowLogLine(w.filterLower, w.filterUpper, w.lowerIndex, w.upperIndex),
+  OrvaneLog(startup::windowLogLine(w.filterLower, w.filterUpper, w.lowerIndex, w.upperIndex),
             logMessageType::info, v);
   if (w.empty()) {
     out(kTooFewPointsLine);
@@ -360,11 +360,11 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
         out(kTooFewPointsLine);
         return kStatusInputError;
       }
-      const auto why = refusal == zolvec::FitRefusal::tooFewPoints ? auxiliary::FitFailure::tooFewPoints
+      const auto why = refusal == zolvec::FitRefusal::tooFewPoints ? startup::FitFailure::tooFewPoints
                        : refusal == zolvec::FitRefusal::powersOverflow
-                           ? auxiliary::FitFailure::powersOverflow
-                           : auxiliary::FitFailure::noFiniteSolution;
-      OrvaneLog(auxiliary::polynomialFitErrorMessage(order, data.size(), why), logMessageType::error, v);
+                           ? startup::FitFailure::powersOverflow
+                           : startup::FitFailure::noFiniteSolution;
+      OrvaneLog(startup::polynomialFitErrorMessage(order, data.size(), why), logMessageType::error, v);
       return kStatusInputError;
     }
     OrvaneLog("Detrending coefficients order (high to low) " + decimal(order) + " : " +
@@ -415,9 +415,9 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
 int runKestrin(int argc, const char* const* argv) {
   std::vector<std::string> arguments(argv, argv + argc);
   const int status =
-      runKestrin(arguments, [](std::string_view text) { auxiliary::writeOutput(stdout, text); });
-  auxiliary::finishOutput(stdout);
+      runKestrin(arguments, [](std::string_view text) { startup::writeOutput(stdout, text); });
+  startup::finishOutput(stdout);
   return status;
 }
 
-}  // namespace kestrinapp
+}  // namespace kestrin

@@ -24,7 +24,7 @@
 #include "Zolvec/Ext/SignalProcessing.hpp"
 #include "kestrin/Output.hpp"
 
-namespace kestrinapp {
+namespace kestrin {
 
 // Defaults of the options.
 inline constexpr std::int64_t kDecimate = 1;
@@ -109,7 +109,7 @@ std::optional<std::string> columnClashMessage(const Settings& settings);
 std::optional<std::string> settingsErrorMessage(const Settings& settings);
 
 // The sample spacing after the decimation must be a finite number above 0.
-using auxiliary::deltaTErrorMessage;
+using startup::deltaTErrorMessage;
 
 seriesinput::InputSettings inputSettings(const Settings& settings);
 
@@ -147,7 +147,7 @@ std::optional<std::string> seriesValuesErrorMessage(const std::vector<double>& d
 std::optional<std::string> resultOverflowMessage(const TableColumns& columns);
 
 // "[a, b, c]" in the plain printing of doubles.
-using auxiliary::coefficientsText;
+using startup::coefficientsText;
 
 // The envelope routine's error as the line after "could not do analysis, Taner threw error: ".
 std::string errorText(const zolvec::ZolvecError& error);
@@ -157,8 +157,8 @@ std::string errorText(const zolvec::ZolvecError& error);
 // Runs kestrin on the arguments (program name first); answers the exit status.
 int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& out);
 
-// As above, writing results to standard output; throws auxiliary::OutputWriteError as soon as
+// As above, writing results to standard output; throws startup::OutputWriteError as soon as
 // they cannot be written.
 int runKestrin(int argc, const char* const* argv);
 
-}  // namespace kestrinapp
+}  // namespace kestrin

@@ -9,13 +9,13 @@
 ZV_BUNDLE_INFO({"CFBundleShortVersionString", "0.0.1"}, {"CFBundleVersion", "2"})
 
 int main(int argc, char** argv) {
-  auxiliary::reserveStandardStreams();
+  startup::reserveStandardStreams();
   platform::keepFreedArraysForReuse();
   // Nothing leaves main: running out of memory, output that cannot be written and every other
   // failure end the run with a message and status 255 instead of an abort.
   try {
-    return kestrinapp::runKestrin(argc, argv);
+    return kestrin::runKestrin(argc, argv);
   } catch (...) {
-    return auxiliary::statusAfterException(std::current_exception(), "read and filter the input");
+    return startup::statusAfterException(std::current_exception(), "read and filter the input");
   }
 }

@@ -28,11 +28,11 @@
 
 namespace orvane {
 
-using auxiliary::both;
-using auxiliary::decimal;
-using auxiliary::kStatusInputError;
+using startup::both;
+using startup::decimal;
+using startup::kStatusInputError;
 using auxiliary::logMessageType;
-using auxiliary::longOnly;
+using startup::longOnly;
 using auxiliary::OrvaneLog;
 
 const char* const kHelpUsageText =
@@ -57,15 +57,15 @@ DriverDetrend detrendForDriver(std::span<const double> y, std::int64_t degree, s
   const auto points = static_cast<std::ptrdiff_t>(y.size());
   const zolvec::FitRefusal refusal = zolvec::indexFitRefusal(points, degree);
   if (refusal != zolvec::FitRefusal::none) {
-    const auto why = refusal == zolvec::FitRefusal::tooFewPoints ? auxiliary::FitFailure::tooFewPoints
-                                                                 : auxiliary::FitFailure::powersOverflow;
-    r.error = auxiliary::polynomialFitErrorMessage(degree, y.size(), why, part);
+    const auto why = refusal == zolvec::FitRefusal::tooFewPoints ? startup::FitFailure::tooFewPoints
+                                                                 : startup::FitFailure::powersOverflow;
+    r.error = startup::polynomialFitErrorMessage(degree, y.size(), why, part);
     return r;
   }
   auto fit = zolvec::detrend(y, degree);
   if (!fit) {
     r.error =
-        auxiliary::polynomialFitErrorMessage(degree, y.size(), auxiliary::FitFailure::noFiniteSolution, part);
+        startup::polynomialFitErrorMessage(degree, y.size(), startup::FitFailure::noFiniteSolution, part);
     return r;
   }
   r.detrended = std::move(fit->detrended);
@@ -180,11 +180,11 @@ std::vector<std::shared_ptr<flagwork::Option>> OrvaneOptions::all() const {
 }
 
 std::string bannerText(const std::string& version, const std::string& build, bool colorOn) {
-  return auxiliary::bannerText("Welcome to Orvane Analysis", version, build, kMakersNotice, colorOn);
+  return startup::bannerText("Welcome to Orvane Analysis", version, build, kMakersNotice, colorOn);
 }
 
 std::string versionLine(const std::string& version, const std::string& build, bool colorOn) {
-  return auxiliary::versionLine("Orvane", version, build, kMakersNotice, colorOn);
+  return startup::versionLine("Orvane", version, build, kMakersNotice, colorOn);
 }
 
 Settings settingsFromOptions(const OrvaneOptions& o) {
@@ -246,9 +246,9 @@ std::optional<std::string> settingsErrorMessage(const Settings& s) {
       {"ordinate", s.ordinateColumnNumber},
       {"complex ordinate", s.ordinateComplexColumnNumber}};
   for (const auto& [name, number] : columns) {
-    if (auto bad = auxiliary::columnNumberErrorMessage(name, number)) return bad;
+    if (auto bad = startup::columnNumberErrorMessage(name, number)) return bad;
   }
-  if (auto bad = auxiliary::detrendOrderErrorMessage(s.detrendOrder)) return bad;
+  if (auto bad = startup::detrendOrderErrorMessage(s.detrendOrder)) return bad;
   if (s.maxFrequencies < 0) {
     return "ERROR: maxFrequencies must be 0 or more (given " + decimal(s.maxFrequencies) + "). Aborting";
   }
@@ -352,7 +352,7 @@ std::optional<std::string> seriesValuesErrorMessage(const Series& series, bool c
   auto check = [](const std::vector<double>& values, const std::string& part) -> std::optional<std::string> {
     double sumOfSquares = 0.0;
     for (std::size_t i = 0; i < values.size(); ++i) {
-      if (!std::isfinite(values[i])) return auxiliary::nonFiniteValueMessage(part, values[i], i);
+      if (!std::isfinite(values[i])) return startup::nonFiniteValueMessage(part, values[i], i);
       sumOfSquares += values[i] * values[i];
     }
     // Removing the mean can double a value, and a projection sums n products: 4 n times the sum
@@ -396,7 +396,7 @@ struct ChunkBuffers {
 // What the analysis of one chunk gives: its result for the table, nothing to print, or an error
 // that ends the run.
 struct ChunkAnalysis {
-  std::optional<naff::NAFFResult> result;
+  std::optional<orvane::NAFFResult> result;
   std::optional<std::string> error;
 };
 
@@ -445,7 +445,7 @@ ChunkAnalysis analyseChunk(const Settings& s, const Series& series, std::size_t 
   if (dataChunk == nullptr) dataChunk = &chunkValues(series.data, range, buffers.data);
   if (s.complex && imagChunk == nullptr) imagChunk = &chunkValues(series.cplxdata, range, buffers.imag);
   const double t0 = series.time[range.start];
-  return {naff::performNAFF(*dataChunk, imagChunk, deltaT, s.maxFrequencies, t0, s.maxFrequencies,
+  return {orvane::performNAFF(*dataChunk, imagChunk, deltaT, s.maxFrequencies, t0, s.maxFrequencies,
                             s.fracRMSChangeLimit, s.freqCycleLimit, s.fracFreqAccuracyLimit, s.lowerFreqLimit,
                             s.upperFreqLimit, setup, s.complex),
           std::nullopt};
@@ -478,7 +478,7 @@ int analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan
       return kStatusInputError;
     }
     if (!chunk.result) continue;
-    const naff::NAFFResult& result = *chunk.result;
+    const orvane::NAFFResult& result = *chunk.result;
     const FrequencyRows rows{result.frequencies, result.amplitudes, result.phases, result.significances};
     std::string text = frequencyTableText(static_cast<std::int64_t>(i), series.time[range.start],
                                           static_cast<std::int64_t>(range.count), rows, colorOn);
@@ -500,10 +500,10 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
   OrvaneOptions o;
   cli.addOptions(o.all());
   const bool colorOn = platform::colorOutputEnabled();
-  const auxiliary::StartUp startUp{kParseErrorUsageText, kHelpUsageText, versionLine(version, version2, colorOn),
+  const startup::StartUp startUp{kParseErrorUsageText, kHelpUsageText, versionLine(version, version2, colorOn),
                                    "Orvane Licenses:", licenses, "Orvane Notes and References:", references,
                                    o.help_option, o.version_option, o.display_licenses, o.display_references};
-  if (const auto status = auxiliary::answerCommandLine(cli, startUp, colorOn, out)) return *status;
+  if (const auto status = startup::answerCommandLine(cli, startUp, colorOn, out)) return *status;
   const std::vector<std::string> fileNames = cli.unparsedArguments();
 
   Settings s = settingsFromOptions(o);
@@ -539,12 +539,12 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
     OrvaneLog(*read.error, logMessageType::error, v);
     return kStatusInputError;
   }
-  if (auto bad = auxiliary::abscissaValuesErrorMessage(read.time, seriesinput::fileURLText(fileNames[0]))) {
+  if (auto bad = startup::abscissaValuesErrorMessage(read.time, seriesinput::fileURLText(fileNames[0]))) {
     OrvaneLog(*bad, logMessageType::error, v);
     return kStatusInputError;
   }
   const double deltaT = read.deltaT;
-  if (auto bad = auxiliary::deltaTErrorMessage(deltaT)) {
+  if (auto bad = startup::deltaTErrorMessage(deltaT)) {
     OrvaneLog(*bad, logMessageType::error, v);
     return kStatusInputError;
   }
@@ -567,7 +567,7 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
               logMessageType::error, v);
     return kStatusInputError;
   }
-  OrvaneLog(auxiliary::windowLogLine(w.filterLower, w.filterUpper, static_cast<std::int64_t>(*w.lowerIndex),
+  OrvaneLog(startup::windowLogLine(w.filterLower, w.filterUpper, static_cast<std::int64_t>(*w.lowerIndex),
                                      static_cast<std::int64_t>(*w.upperIndex)),
             logMessageType::info, v);
   applyWindow(series, *w.lowerIndex, *w.upperIndex, s.complex);
@@ -631,10 +631,10 @@ int runOrvane(int argc, const char* const* argv) {
   // Each chunk's block reaches the reader before the next chunk is analysed, and a block that
   // cannot be written ends the run there instead of after every chunk.
   const int status = runOrvane(arguments, [](std::string_view text) {
-    auxiliary::writeOutput(stdout, text);
-    auxiliary::finishOutput(stdout);
+    startup::writeOutput(stdout, text);
+    startup::finishOutput(stdout);
   });
-  auxiliary::finishOutput(stdout);
+  startup::finishOutput(stdout);
   return status;
 }
 

@@ -168,14 +168,14 @@ ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
                      std::optional<std::int64_t> windowOffset);
 
 // "[a, b, c]" in the plain printing of doubles.
-using auxiliary::coefficientsText;
+using startup::coefficientsText;
 
 // ---- the whole run ----
 
 // Runs orvane on the arguments (program name first); answers the exit status.
 int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& out);
 
-// As above, writing results to standard output; throws auxiliary::OutputWriteError as soon as
+// As above, writing results to standard output; throws startup::OutputWriteError as soon as
 // they cannot be written.
 int runOrvane(int argc, const char* const* argv);
 

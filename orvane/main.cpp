@@ -9,13 +9,13 @@
 ZV_BUNDLE_INFO({"CFBundleShortVersionString", "0.0.3"}, {"CFBundleVersion", "201"})
 
 int main(int argc, char** argv) {
-  auxiliary::reserveStandardStreams();
+  startup::reserveStandardStreams();
   platform::keepFreedArraysForReuse();
   // Nothing leaves main: running out of memory, output that cannot be written and every other
   // failure end the run with a message and status 255 instead of an abort.
   try {
     return orvane::runOrvane(argc, argv);
   } catch (...) {
-    return auxiliary::statusAfterException(std::current_exception(), "read and analyse the input");
+    return startup::statusAfterException(std::current_exception(), "read and analyse the input");
   }
 }

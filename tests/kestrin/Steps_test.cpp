@@ -24,9 +24,9 @@
 
 namespace {
 
-using kestrinapp::chooseWindow;
-using kestrinapp::Settings;
-using kestrinapp::sortedByAbscissa;
+using kestrin::chooseWindow;
+using kestrin::Settings;
+using kestrin::sortedByAbscissa;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -194,7 +194,7 @@ TEST(KestrinSettings, ChecksBeforeReading) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    const auto message = kestrinapp::settingsErrorMessage(c.settings);
+    const auto message = kestrin::settingsErrorMessage(c.settings);
     if (c.expectedStart == nullptr) {
       EXPECT_EQ(message, std::nullopt);
     } else {
@@ -207,31 +207,31 @@ TEST(KestrinSettings, ChecksBeforeReading) {
 TEST(KestrinSettings, ColumnClashAndSpacing) {
   Settings s;
   s.abscissaColumnNumber = 2;
-  EXPECT_EQ(kestrinapp::columnClashMessage(s),
+  EXPECT_EQ(kestrin::columnClashMessage(s),
             "ERROR: Specified abscissa(2, ordinate(2 columns cannot be the same ");
   s.abscissaColumnNumber = 3;
   s.ordinateColumnNumber = 1;
-  EXPECT_EQ(kestrinapp::columnClashMessage(s), std::nullopt);
+  EXPECT_EQ(kestrin::columnClashMessage(s), std::nullopt);
 
   for (double bad : {0.0, -1.0, kNaN, kInf})
-    EXPECT_TRUE(kestrinapp::deltaTErrorMessage(bad).has_value()) << bad;
-  EXPECT_EQ(kestrinapp::deltaTErrorMessage(1e-300), std::nullopt);
+    EXPECT_TRUE(kestrin::deltaTErrorMessage(bad).has_value()) << bad;
+  EXPECT_EQ(kestrin::deltaTErrorMessage(1e-300), std::nullopt);
 }
 
 TEST(KestrinStartUp, BannerAndVersionLine) {
   EXPECT_EQ(
-      kestrinapp::bannerText("0.0.1", "2", false),
-      "# Welcome to kestrin Analysis(version 0.0.1, build 2). " + std::string(kestrinapp::kMakersNotice));
-  EXPECT_EQ(kestrinapp::versionLine("0.0.1", "2", false),
-            "kestrin (version 0.0.1, build 2) " + std::string(kestrinapp::kMakersNotice) + ".");
+      kestrin::bannerText("0.0.1", "2", false),
+      "# Welcome to kestrin Analysis(version 0.0.1, build 2). " + std::string(kestrin::kMakersNotice));
+  EXPECT_EQ(kestrin::versionLine("0.0.1", "2", false),
+            "kestrin (version 0.0.1, build 2) " + std::string(kestrin::kMakersNotice) + ".");
   // Colour on: the version is red inside the version line; in the banner the outer blue replaces it.
-  EXPECT_EQ(kestrinapp::versionLine("0.0.1", "2", true),
+  EXPECT_EQ(kestrin::versionLine("0.0.1", "2", true),
             "kestrin (version \x1b[31m0.0.1\x1b[0m, build \x1b[31m2\x1b[0m) " +
-                std::string(kestrinapp::kMakersNotice) + ".");
-  EXPECT_EQ(kestrinapp::bannerText("v", "b", true),
+                std::string(kestrin::kMakersNotice) + ".");
+  EXPECT_EQ(kestrin::bannerText("v", "b", true),
             "\x1b[34;1m# Welcome to kestrin Analysis\x1b[0m\x1b[34;1m(version \x1b[0m\x1b[34;1mv\x1b[0m"
             "\x1b[34;1m, build \x1b[0m\x1b[34;1mb\x1b[0m\x1b[34;1m).\x1b[0m " +
-                std::string(kestrinapp::kMakersNotice));
+                std::string(kestrin::kMakersNotice));
 }
 
 // ---- whole runs, in this process ----
@@ -264,7 +264,7 @@ class KestrinRun : public ::testing::Test {
     RunResult r;
     auxiliary::ScopedLogSink sink([&](std::string_view m) { r.log.emplace_back(m); });
     args.insert(args.begin(), "kestrin");
-    r.status = kestrinapp::runKestrin(args, [&](std::string_view t) { r.out += t; });
+    r.status = kestrin::runKestrin(args, [&](std::string_view t) { r.out += t; });
     return r;
   }
 
@@ -541,9 +541,9 @@ TEST_F(KestrinRun, SecondPassFiltersTheEnvelopeOfTheFirst) {
   const auto second = std::get<zolvec::KestrinResult>(zolvec::kestrin(first.hilbAmp, 1.0, 0.0, 0.05, 1e12));
   std::vector<double> t(x.size());
   for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i);
-  std::string expected = kestrinapp::tableHeaderLine(false);
+  std::string expected = kestrin::tableHeaderLine(false);
   for (std::size_t i = 0; i < x.size(); ++i) {
-    kestrinapp::appendTableRow(
+    kestrin::appendTableRow(
         expected,
         {t, x, second.filteredData, second.hilbAmp, second.instPhase, second.instFreq, second.unwrapped}, i);
   }
@@ -590,12 +590,12 @@ TEST_F(KestrinRun, AFailedWriteEndsTheRunAtOnce) {
     SCOPED_TRACE(args.back());
     auxiliary::ScopedLogSink quiet([](std::string_view) {});
     int writes = 0;
-    EXPECT_THROW(kestrinapp::runKestrin(args,
+    EXPECT_THROW(kestrin::runKestrin(args,
                                         [&](std::string_view) {
                                           ++writes;
-                                          throw auxiliary::OutputWriteError(ENOSPC);
+                                          throw startup::OutputWriteError(ENOSPC);
                                         }),
-                 auxiliary::OutputWriteError);
+                 startup::OutputWriteError);
     EXPECT_EQ(writes, 1);
   }
 }
@@ -609,7 +609,7 @@ TEST_F(KestrinRun, VersionFromTheInformationList) {
   platform::clearMainBundleInfoOverride();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "kestrin (version 0.0.1, build unknown) " + std::string(kestrinapp::kMakersNotice) + ".\n");
+            "kestrin (version 0.0.1, build unknown) " + std::string(kestrin::kMakersNotice) + ".\n");
   ASSERT_FALSE(r.log.empty());
   EXPECT_EQ(r.log.front().rfind("# Welcome to kestrin Analysis(version 0.0.1, build unknown). ", 0), 0u);
 }
