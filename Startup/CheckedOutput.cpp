@@ -8,8 +8,8 @@
 #include <cstring>
 #include <new>
 
-#include "Startup/Texts.hpp"
 #include "Auxiliary/Log.hpp"
+#include "Startup/Outcome.hpp"
 
 namespace startup {
 namespace {

@@ -12,8 +12,9 @@
 #include "SeriesInput/SeriesInput.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
 #include "Zolvec/Ext/SignalProcessing.hpp"
-#include "kestrin/Steps.hpp"
+#include "kestrin/Options.hpp"
 #include "kestrin/Output.hpp"
+#include "kestrin/Steps.hpp"
 
 namespace {
 
@@ -76,8 +77,7 @@ void BM_kestrin_print(benchmark::State& state) {
   const auto r = std::get<zolvec::KestrinResult>(zolvec::kestrin(x, 1.0, 0.08, 0.11, 1e12));
   std::vector<double> t(x.size());
   for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i);
-  const kestrin::TableColumns columns{t,           x,          r.filteredData, r.hilbAmp,
-                                         r.instPhase, r.instFreq, r.unwrapped};
+  const kestrin::TableColumns columns{t, x, r.filteredData, r.hilbAmp, r.instPhase, r.instFreq, r.unwrapped};
   std::size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;

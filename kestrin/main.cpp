@@ -1,10 +1,10 @@
 // kestrin: Taner bandpass and Hilbert envelope of an equidistantly sampled series.
 #include <exception>
 
-#include "Startup/CheckedOutput.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/HugePages.hpp"
-#include "kestrin/Steps.hpp"
+#include "Startup/CheckedOutput.hpp"
+#include "kestrin/Run.hpp"
 
 ZV_BUNDLE_INFO({"CFBundleShortVersionString", "0.0.1"}, {"CFBundleVersion", "2"})
 
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   // Nothing leaves main: running out of memory, output that cannot be written and every other
   // failure end the run with a message and status 255 instead of an abort.
   try {
-    return kestrin::runKestrin(argc, argv);
+    return kestrin::run(argc, argv);
   } catch (...) {
     return startup::statusAfterException(std::current_exception(), "read and filter the input");
   }

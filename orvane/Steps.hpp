@@ -1,134 +1,23 @@
 #pragma once
-// The orvane program as a chain of steps with plain inputs and outputs:
+// The steps of an orvane run after the start-up, each with plain inputs and outputs:
 //
-//   arguments -> options -> Settings -> (SeriesInput) series -> window -> whole-set detrending
-//   -> chunks -> per chunk: detrending, performNAFF, table (and ratio matrix) on standard output.
+//   series -> abscissa window (and the check of its values) -> whole-set detrending -> chunks
+//   -> per chunk: detrending, performNAFF, frequency table (and ratio matrix) on the output.
 //
-// runOrvane() runs the chain once and answers the exit status: 0 for a complete run and for the
-// early exits (help, version, licenses, references), 64 when the command line cannot be parsed,
-// 255 for every column, file-argument and input error. Messages go through auxiliary::OrvaneLog;
-// the usage listing goes to standard error; result text goes to the given output function.
+// A step that ends the run answers a startup::Stop (Startup/Outcome.hpp) and logs nothing of it;
+// its notes along the way (the window, the coefficients, the chunk warning) it logs itself.
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "Startup/Startup.hpp"
 #include "Startup/Texts.hpp"
-#include "Flagwork/Option.hpp"
-#include "SeriesInput/SeriesInput.hpp"
+#include "orvane/Options.hpp"
 
 namespace orvane {
-
-// Defaults of the options.
-inline constexpr std::int64_t kDecimate = 1;
-inline constexpr std::int64_t kmaxFrequencies = 30;
-inline constexpr std::int64_t kfreqCycleLimit = 100;
-inline constexpr double kfracRMSChangeLimit = 2e-6;
-inline constexpr double kfracFreqAccuracyLimit = 1e-8;
-inline constexpr double klowerFreqLimit = 0.0;
-inline constexpr double kupperFreqLimit = 0.5;
-inline constexpr const char* kcolumnSeparator = "\t";
-inline constexpr std::int64_t kskipHeaderLines = 0;
-inline constexpr std::int64_t kabscissaColumn = 1;
-inline constexpr std::int64_t kordinateColumn = 2;
-inline constexpr std::int64_t kordinateComplexColumn = 3;
-inline constexpr double kdeltaT = 1.0;
-
-extern const char* const kHelpUsageText;
-extern const char* const kParseErrorUsageText;
-
-// Receives result text for standard output.
-using OutputFunction = std::function<void(std::string_view text)>;
-
-// The 28 options, in registration order.
-struct OrvaneOptions {
-  std::shared_ptr<flagwork::BoolOption> help_option;
-  std::shared_ptr<flagwork::DoubleOption> fracRMSChangeLimit_option;
-  std::shared_ptr<flagwork::DoubleOption> fracFreqAccuracyLimit_option;
-  std::shared_ptr<flagwork::IntOption> maxFrequencies_option;
-  std::shared_ptr<flagwork::IntOption> freqCycleLimit_option;
-  std::shared_ptr<flagwork::DoubleOption> lowerFreqLimit_option;
-  std::shared_ptr<flagwork::DoubleOption> upperFreqLimit_option;
-  std::shared_ptr<flagwork::IntOption> detrending_option;
-  std::shared_ptr<flagwork::BoolOption> detrending_option2;
-  std::shared_ptr<flagwork::DoubleOption> filterAbscissaLower;
-  std::shared_ptr<flagwork::DoubleOption> filterAbscissaUpper;
-  std::shared_ptr<flagwork::IntOption> chunking_option;
-  std::shared_ptr<flagwork::IntOption> windowoffset_option;
-  std::shared_ptr<flagwork::StringOption> columnSeparator_option;
-  std::shared_ptr<flagwork::IntOption> skipHeaderLines_option;
-  std::shared_ptr<flagwork::IntOption> decimate_option;
-  std::shared_ptr<flagwork::IntOption> abscissa_option;
-  std::shared_ptr<flagwork::IntOption> ordinate_option;
-  std::shared_ptr<flagwork::BoolOption> complex_option;
-  std::shared_ptr<flagwork::IntOption> complex_ordinate_option;
-  std::shared_ptr<flagwork::DoubleOption> deltat_option;
-  std::shared_ptr<flagwork::BoolOption> ratio_option;
-  std::shared_ptr<flagwork::StringOption> ratio_list;
-  std::shared_ptr<flagwork::StringOption> output_detrended;
-  std::shared_ptr<flagwork::BoolOption> version_option;
-  std::shared_ptr<flagwork::CounterOption> verbosity;
-  std::shared_ptr<flagwork::BoolOption> display_references;
-  std::shared_ptr<flagwork::BoolOption> display_licenses;
-
-  OrvaneOptions();
-  std::vector<std::shared_ptr<flagwork::Option>> all() const;
-};
-
-// Everything the run takes from the command line. Column numbers are kept as given (1-based), so
-// that even the smallest 64-bit number can be reported.
-struct Settings {
-  double fracRMSChangeLimit = kfracRMSChangeLimit;
-  double fracFreqAccuracyLimit = kfracFreqAccuracyLimit;
-  std::int64_t maxFrequencies = kmaxFrequencies;
-  std::int64_t freqCycleLimit = kfreqCycleLimit;
-  double lowerFreqLimit = klowerFreqLimit;
-  double upperFreqLimit = kupperFreqLimit;
-  std::optional<std::int64_t> detrendOrder;
-  bool detrendChunks = false;
-  bool complex = false;
-  std::int64_t decimate = kDecimate;
-  std::string columnSeparator = kcolumnSeparator;
-  std::int64_t skipHeaderLines = kskipHeaderLines;
-  std::int64_t abscissaColumnNumber = kabscissaColumn;
-  std::int64_t ordinateColumnNumber = kordinateColumn;
-  std::int64_t ordinateComplexColumnNumber = kordinateComplexColumn;
-  double deltaT = kdeltaT;
-  std::vector<double> ratios;
-  bool ratioMatrix = false;
-  std::optional<double> filterAbscissaLower;
-  std::optional<double> filterAbscissaUpper;
-  std::optional<std::int64_t> chunkSize;
-  std::optional<std::int64_t> windowOffset;
-  bool outputDetrendedGiven = false;
-  std::int64_t verbosity = 0;
-};
-
-// ---- start-up ----
-
-// "Welcome to Orvane Analysis(version V, build B)." and the maker's notice, styled as the banner.
-std::string bannerText(const std::string& version, const std::string& build, bool colorOn);
-// "Orvane (version V, build B) <notice>."
-std::string versionLine(const std::string& version, const std::string& build, bool colorOn);
-
-Settings settingsFromOptions(const OrvaneOptions& options);
-
-// The pieces of a comma-separated list that are number texts, in order.
-std::vector<double> parseRatioList(std::string_view text);
-
-// The message of the column check, when abscissa, ordinate and imaginary ordinate coincide.
-std::optional<std::string> columnClashMessage(const Settings& settings);
-
-// The values that no run can use, checked before the input is read.
-std::optional<std::string> settingsErrorMessage(const Settings& settings);
-
-seriesinput::InputSettings inputSettings(const Settings& settings);
-
-// ---- series steps ----
 
 struct Series {
   std::vector<double> time;
@@ -170,13 +59,22 @@ ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
 // "[a, b, c]" in the plain printing of doubles.
 using startup::coefficientsText;
 
-// ---- the whole run ----
+// ---- the steps ----
 
-// Runs orvane on the arguments (program name first); answers the exit status.
-int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& out);
+// The samples inside the abscissa window, checked for values that the analysis cannot take.
+// `input.fileName` names the file in the messages.
+startup::Outcome<Series> windowedSeries(const Settings& settings, startup::Input input);
 
-// As above, writing results to standard output; throws startup::OutputWriteError as soon as
-// they cannot be written.
-int runOrvane(int argc, const char* const* argv);
+// The detrending of the whole set, unless no order is given or each chunk is detrended instead.
+startup::Outcome<> detrendWholeSet(const Settings& settings, Series& series);
+
+// The chunks of a series of `total` samples, with the warning of a chunk size above half of it
+// logged; a window offset below 1 while chunking ends the run.
+startup::Outcome<ChunkPlan> plannedChunks(const Settings& settings, std::int64_t total);
+
+// The analysis of every chunk, one after the other, each chunk's table (and ratio matrix) handed
+// to `out` before the next chunk is analysed.
+startup::Outcome<> analyseChunks(const Settings& settings, const Series& series, const ChunkPlan& plan,
+                                 double deltaT, const startup::TextFunction& out);
 
 }  // namespace orvane

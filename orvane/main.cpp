@@ -1,10 +1,10 @@
 // orvane: frequency analysis (NAFF) of an equidistantly sampled series.
 #include <exception>
 
-#include "Startup/CheckedOutput.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/HugePages.hpp"
-#include "orvane/Steps.hpp"
+#include "Startup/CheckedOutput.hpp"
+#include "orvane/Run.hpp"
 
 ZV_BUNDLE_INFO({"CFBundleShortVersionString", "0.0.3"}, {"CFBundleVersion", "201"})
 
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   // Nothing leaves main: running out of memory, output that cannot be written and every other
   // failure end the run with a message and status 255 instead of an abort.
   try {
-    return orvane::runOrvane(argc, argv);
+    return orvane::run(argc, argv);
   } catch (...) {
     return startup::statusAfterException(std::current_exception(), "read and analyse the input");
   }

@@ -14,13 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "Startup/CheckedOutput.hpp"
 #include "Auxiliary/Log.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/Dft.hpp"
 #include "Platform/TerminalStyle.hpp"
+#include "Startup/CheckedOutput.hpp"
 #include "cli/TestData.hpp"
 #include "kestrin/Auxiliary/licenses.hpp"
+#include "kestrin/Run.hpp"
 
 namespace {
 
@@ -213,22 +214,26 @@ TEST(KestrinSettings, ColumnClashAndSpacing) {
   s.ordinateColumnNumber = 1;
   EXPECT_EQ(kestrin::columnClashMessage(s), std::nullopt);
 
-  for (double bad : {0.0, -1.0, kNaN, kInf})
-    EXPECT_TRUE(kestrin::deltaTErrorMessage(bad).has_value()) << bad;
-  EXPECT_EQ(kestrin::deltaTErrorMessage(1e-300), std::nullopt);
+  for (double bad : {0.0, -1.0, kNaN, kInf}) EXPECT_TRUE(startup::deltaTErrorMessage(bad).has_value()) << bad;
+  EXPECT_EQ(startup::deltaTErrorMessage(1e-300), std::nullopt);
 }
 
 TEST(KestrinStartUp, BannerAndVersionLine) {
-  EXPECT_EQ(
-      kestrin::bannerText("0.0.1", "2", false),
-      "# Welcome to kestrin Analysis(version 0.0.1, build 2). " + std::string(kestrin::kMakersNotice));
-  EXPECT_EQ(kestrin::versionLine("0.0.1", "2", false),
+  const startup::ProgramTexts t = kestrin::programTexts();
+  const auto banner = [&](const char* v, const char* b, bool colorOn) {
+    return startup::bannerText(t.welcome, v, b, t.makersNotice, colorOn);
+  };
+  const auto version = [&](const char* v, const char* b, bool colorOn) {
+    return startup::versionLine(t.name, v, b, t.makersNotice, colorOn);
+  };
+  EXPECT_EQ(banner("0.0.1", "2", false),
+            "# Welcome to kestrin Analysis(version 0.0.1, build 2). " + std::string(kestrin::kMakersNotice));
+  EXPECT_EQ(version("0.0.1", "2", false),
             "kestrin (version 0.0.1, build 2) " + std::string(kestrin::kMakersNotice) + ".");
   // Colour on: the version is red inside the version line; in the banner the outer blue replaces it.
-  EXPECT_EQ(kestrin::versionLine("0.0.1", "2", true),
-            "kestrin (version \x1b[31m0.0.1\x1b[0m, build \x1b[31m2\x1b[0m) " +
-                std::string(kestrin::kMakersNotice) + ".");
-  EXPECT_EQ(kestrin::bannerText("v", "b", true),
+  EXPECT_EQ(version("0.0.1", "2", true), "kestrin (version \x1b[31m0.0.1\x1b[0m, build \x1b[31m2\x1b[0m) " +
+                                             std::string(kestrin::kMakersNotice) + ".");
+  EXPECT_EQ(banner("v", "b", true),
             "\x1b[34;1m# Welcome to kestrin Analysis\x1b[0m\x1b[34;1m(version \x1b[0m\x1b[34;1mv\x1b[0m"
             "\x1b[34;1m, build \x1b[0m\x1b[34;1mb\x1b[0m\x1b[34;1m).\x1b[0m " +
                 std::string(kestrin::kMakersNotice));
@@ -239,6 +244,7 @@ TEST(KestrinStartUp, BannerAndVersionLine) {
 struct RunResult {
   int status = -1;
   std::string out;
+  std::string err;  // usage listings
   std::vector<std::string> log;
   bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
   std::string lastLog() const { return log.empty() ? std::string() : log.back(); }
@@ -262,9 +268,10 @@ class KestrinRun : public ::testing::Test {
   RunResult run(std::vector<std::string> args) {
     platform::ScopedColorOutput colour(false);
     RunResult r;
-    auxiliary::ScopedLogSink sink([&](std::string_view m) { r.log.emplace_back(m); });
     args.insert(args.begin(), "kestrin");
-    r.status = kestrin::runKestrin(args, [&](std::string_view t) { r.out += t; });
+    r.status =
+        kestrin::run(args, {[&](std::string_view t) { r.out += t; }, [&](std::string_view t) { r.err += t; },
+                            [&](std::string_view m) { r.log.emplace_back(m); }});
     return r;
   }
 
@@ -590,12 +597,11 @@ TEST_F(KestrinRun, AFailedWriteEndsTheRunAtOnce) {
     SCOPED_TRACE(args.back());
     auxiliary::ScopedLogSink quiet([](std::string_view) {});
     int writes = 0;
-    EXPECT_THROW(kestrin::runKestrin(args,
-                                        [&](std::string_view) {
-                                          ++writes;
-                                          throw startup::OutputWriteError(ENOSPC);
-                                        }),
-                 startup::OutputWriteError);
+    const startup::TextFunction failing = [&](std::string_view) {
+      ++writes;
+      throw startup::OutputWriteError(ENOSPC);
+    };
+    EXPECT_THROW(kestrin::run(args, {failing, [](std::string_view) {}, {}}), startup::OutputWriteError);
     EXPECT_EQ(writes, 1);
   }
 }
@@ -608,8 +614,7 @@ TEST_F(KestrinRun, VersionFromTheInformationList) {
   const RunResult r = run({"--version"});
   platform::clearMainBundleInfoOverride();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out,
-            "kestrin (version 0.0.1, build unknown) " + std::string(kestrin::kMakersNotice) + ".\n");
+  EXPECT_EQ(r.out, "kestrin (version 0.0.1, build unknown) " + std::string(kestrin::kMakersNotice) + ".\n");
   ASSERT_FALSE(r.log.empty());
   EXPECT_EQ(r.log.front().rfind("# Welcome to kestrin Analysis(version 0.0.1, build unknown). ", 0), 0u);
 }

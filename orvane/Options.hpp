@@ -1,0 +1,126 @@
+#pragma once
+// What orvane takes from its command line: the 28 options with their defaults, the settings made
+// of them, and the checks of those settings that come before the input is read. The start-up
+// (Startup/Startup.hpp) parses and answers the early exits with these texts and options.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Flagwork/Option.hpp"
+#include "SeriesInput/SeriesInput.hpp"
+#include "Startup/Startup.hpp"
+
+namespace orvane {
+
+// Defaults of the options.
+inline constexpr std::int64_t kDecimate = 1;
+inline constexpr std::int64_t kmaxFrequencies = 30;
+inline constexpr std::int64_t kfreqCycleLimit = 100;
+inline constexpr double kfracRMSChangeLimit = 2e-6;
+inline constexpr double kfracFreqAccuracyLimit = 1e-8;
+inline constexpr double klowerFreqLimit = 0.0;
+inline constexpr double kupperFreqLimit = 0.5;
+inline constexpr const char* kcolumnSeparator = "\t";
+inline constexpr std::int64_t kskipHeaderLines = 0;
+inline constexpr std::int64_t kabscissaColumn = 1;
+inline constexpr std::int64_t kordinateColumn = 2;
+inline constexpr std::int64_t kordinateComplexColumn = 3;
+inline constexpr double kdeltaT = 1.0;
+
+extern const char* const kHelpUsageText;
+extern const char* const kParseErrorUsageText;
+
+// The 28 options, in registration order.
+struct OrvaneOptions {
+  std::shared_ptr<flagwork::BoolOption> help_option;
+  std::shared_ptr<flagwork::DoubleOption> fracRMSChangeLimit_option;
+  std::shared_ptr<flagwork::DoubleOption> fracFreqAccuracyLimit_option;
+  std::shared_ptr<flagwork::IntOption> maxFrequencies_option;
+  std::shared_ptr<flagwork::IntOption> freqCycleLimit_option;
+  std::shared_ptr<flagwork::DoubleOption> lowerFreqLimit_option;
+  std::shared_ptr<flagwork::DoubleOption> upperFreqLimit_option;
+  std::shared_ptr<flagwork::IntOption> detrending_option;
+  std::shared_ptr<flagwork::BoolOption> detrending_option2;
+  std::shared_ptr<flagwork::DoubleOption> filterAbscissaLower;
+  std::shared_ptr<flagwork::DoubleOption> filterAbscissaUpper;
+  std::shared_ptr<flagwork::IntOption> chunking_option;
+  std::shared_ptr<flagwork::IntOption> windowoffset_option;
+  std::shared_ptr<flagwork::StringOption> columnSeparator_option;
+  std::shared_ptr<flagwork::IntOption> skipHeaderLines_option;
+  std::shared_ptr<flagwork::IntOption> decimate_option;
+  std::shared_ptr<flagwork::IntOption> abscissa_option;
+  std::shared_ptr<flagwork::IntOption> ordinate_option;
+  std::shared_ptr<flagwork::BoolOption> complex_option;
+  std::shared_ptr<flagwork::IntOption> complex_ordinate_option;
+  std::shared_ptr<flagwork::DoubleOption> deltat_option;
+  std::shared_ptr<flagwork::BoolOption> ratio_option;
+  std::shared_ptr<flagwork::StringOption> ratio_list;
+  std::shared_ptr<flagwork::StringOption> output_detrended;
+  std::shared_ptr<flagwork::BoolOption> version_option;
+  std::shared_ptr<flagwork::CounterOption> verbosity;
+  std::shared_ptr<flagwork::BoolOption> display_references;
+  std::shared_ptr<flagwork::BoolOption> display_licenses;
+
+  OrvaneOptions();
+  std::vector<std::shared_ptr<flagwork::Option>> all() const;
+  // All options, and the four of the early exits, for the start-up.
+  startup::OptionTable table() const;
+};
+
+// Everything the run takes from the command line. Column numbers are kept as given (1-based), so
+// that even the smallest 64-bit number can be reported.
+struct Settings {
+  double fracRMSChangeLimit = kfracRMSChangeLimit;
+  double fracFreqAccuracyLimit = kfracFreqAccuracyLimit;
+  std::int64_t maxFrequencies = kmaxFrequencies;
+  std::int64_t freqCycleLimit = kfreqCycleLimit;
+  double lowerFreqLimit = klowerFreqLimit;
+  double upperFreqLimit = kupperFreqLimit;
+  std::optional<std::int64_t> detrendOrder;
+  bool detrendChunks = false;
+  bool complex = false;
+  std::int64_t decimate = kDecimate;
+  std::string columnSeparator = kcolumnSeparator;
+  std::int64_t skipHeaderLines = kskipHeaderLines;
+  std::int64_t abscissaColumnNumber = kabscissaColumn;
+  std::int64_t ordinateColumnNumber = kordinateColumn;
+  std::int64_t ordinateComplexColumnNumber = kordinateComplexColumn;
+  double deltaT = kdeltaT;
+  std::vector<double> ratios;
+  bool ratioMatrix = false;
+  std::optional<double> filterAbscissaLower;
+  std::optional<double> filterAbscissaUpper;
+  std::optional<std::int64_t> chunkSize;
+  std::optional<std::int64_t> windowOffset;
+  bool outputDetrendedGiven = false;
+  std::int64_t verbosity = 0;
+};
+
+// Orvane's own words in the start-up: banner, version line, usage texts, licences, references.
+startup::ProgramTexts programTexts();
+
+Settings settingsFromOptions(const OrvaneOptions& options);
+
+// The pieces of a comma-separated list that are number texts, in order.
+std::vector<double> parseRatioList(std::string_view text);
+
+// The message of the column check, when abscissa, ordinate and imaginary ordinate coincide.
+std::optional<std::string> columnClashMessage(const Settings& settings);
+
+// The values that no run can use, checked before the input is read.
+std::optional<std::string> settingsErrorMessage(const Settings& settings);
+
+seriesinput::InputSettings inputSettings(const Settings& settings);
+
+// The settings, with the notes on options given in vain logged: a ratio list without the ratio
+// matrix, a window offset without chunks.
+Settings settingsWithNotes(const OrvaneOptions& options);
+
+// The checks and the reading settings, for the start-up.
+startup::SettingsReview review(const Settings& settings);
+
+}  // namespace orvane
