@@ -606,6 +606,32 @@ TEST_F(KestrinRun, AFailedWriteEndsTheRunAtOnce) {
   }
 }
 
+// The usage listing reaches the error stream with the text of its cause: the short one only for
+// the file count.
+TEST_F(KestrinRun, UsageListingsByCause) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    int status;
+    const char* usage;
+  };
+  const Case cases[] = {
+      {"help", {"-h"}, 0, kestrin::kLongUsageText},
+      {"a value that is no number", {"-d", "x"}, 64, kestrin::kLongUsageText},
+      {"no file", {}, 255, kestrin::kShortUsageText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind(std::string(c.usage) + "\n  -h, --help", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("      Shows licenses of code components used in this software.\n"),
+              std::string::npos);
+  }
+  EXPECT_EQ(run({}).lastLog(), "Please provide exactly one file name argument");
+}
+
 TEST_F(KestrinRun, VersionFromTheInformationList) {
   static const platform::BundleInfoEntry entries[] = {{"CFBundleShortVersionString", "0.0.1"},
                                                       {"CFBundleVersion", nullptr}};

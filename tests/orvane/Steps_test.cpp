@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "Auxiliary/Log.hpp"
 #include "Platform/Precondition.hpp"
+#include "Platform/TerminalStyle.hpp"
 #include "orvane/CollectionChunk.hpp"
 #include "orvane/Output.hpp"
+#include "orvane/Run.hpp"
 
 namespace {
 
@@ -209,6 +212,38 @@ TEST(StartUp, BannerAndVersionLine) {
   EXPECT_EQ(startup::versionLine(t.name, "unknown", "unknown", t.makersNotice, true),
             "Orvane (version \x1b[31munknown\x1b[0m, build \x1b[31munknown\x1b[0m) (c) 2024 the Orvane "
             "developers.");
+}
+
+// A run in this process: the usage listing reaches the error stream with the text of its cause.
+TEST(StartUp, UsageListingsByCause) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    int status;
+    const char* usage;
+  };
+  const Case cases[] = {
+      {"help", {"orvane", "--help"}, 0, orvane::kHelpUsageText},
+      {"a value that is no number", {"orvane", "-m", "x"}, 64, orvane::kParseErrorUsageText},
+      {"two files", {"orvane", "a", "b"}, 255, orvane::kHelpUsageText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    platform::ScopedColorOutput colour(false);
+    std::string out, err;
+    std::vector<std::string> log;
+    const int status =
+        orvane::run(c.args, {[&](std::string_view t) { out += t; }, [&](std::string_view t) { err += t; },
+                             [&](std::string_view m) { log.emplace_back(m); }});
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err.rfind(std::string(c.usage) + "\n  -h, --help", 0), 0u) << err;
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().rfind("Welcome to Orvane Analysis(version ", 0), 0u);
+    if (c.status == 255) {
+      EXPECT_EQ(log.back(), "Please provide exactly one file name argument");
+    }
+  }
 }
 
 TEST(StartUp, CoefficientsArePrintedPlainly) {
