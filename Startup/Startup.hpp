@@ -106,7 +106,7 @@ struct SettingsReview {
   std::int64_t verbosity = 0;
   std::optional<std::string> columnClash;    // the column check's message, when the columns clash
   std::optional<std::string> settingsError;  // the first value that no run can use
-  seriesinput::InputSettings input;
+  seriesinput::InputSettings input;          // made only when settingsError is empty
 };
 
 // The series as read and checked, for the program's steps.

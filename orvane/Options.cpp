@@ -239,7 +239,10 @@ Settings settingsWithNotes(const OrvaneOptions& o) {
 }
 
 startup::SettingsReview review(const Settings& s) {
-  return {s.verbosity, columnClashMessage(s), settingsErrorMessage(s), inputSettings(s)};
+  startup::SettingsReview r{s.verbosity, columnClashMessage(s), settingsErrorMessage(s), {}};
+  // Only settings that pass have reading settings: a column number without an index has none.
+  if (!r.settingsError) r.input = inputSettings(s);
+  return r;
 }
 
 }  // namespace orvane
