@@ -12,8 +12,9 @@
 #include "SeriesInput/SeriesInput.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
 #include "Zolvec/Ext/SignalProcessing.hpp"
-#include "kestrin/Driver.hpp"
+#include "kestrin/Options.hpp"
 #include "kestrin/Output.hpp"
+#include "kestrin/Steps.hpp"
 
 namespace {
 
@@ -42,12 +43,12 @@ std::vector<double> series(std::int64_t n) {
 void BM_kestrin_read(benchmark::State& state) {
   const std::int64_t n = state.range(0);
   const std::string text = inputText(n);
-  kestrinapp::Settings settings;
-  const seriesinput::InputSettings in = kestrinapp::inputSettings(settings);
+  kestrin::Settings settings;
+  const seriesinput::InputSettings in = kestrin::inputSettings(settings);
   std::size_t count = 0;
   for (auto _ : state) {
     auto read = seriesinput::parseSeriesText(text, "file:///bench.tsv", in);
-    auto sorted = kestrinapp::sortedByAbscissa(read.time, read.data);
+    auto sorted = kestrin::sortedByAbscissa(read.time, read.data);
     count = sorted.time.size();
     benchmark::DoNotOptimize(sorted.data.data());
   }
@@ -76,12 +77,11 @@ void BM_kestrin_print(benchmark::State& state) {
   const auto r = std::get<zolvec::KestrinResult>(zolvec::kestrin(x, 1.0, 0.08, 0.11, 1e12));
   std::vector<double> t(x.size());
   for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i);
-  const kestrinapp::TableColumns columns{t,           x,          r.filteredData, r.hilbAmp,
-                                         r.instPhase, r.instFreq, r.unwrapped};
+  const kestrin::TableColumns columns{t, x, r.filteredData, r.hilbAmp, r.instPhase, r.instFreq, r.unwrapped};
   std::size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
-    kestrinapp::writeTable(columns, false, [&](std::string_view text) {
+    kestrin::writeTable(columns, false, [&](std::string_view text) {
       bytes += text.size();
       benchmark::DoNotOptimize(text.data());
     });

@@ -47,7 +47,7 @@ void runNAFF(benchmark::State& state, bool complex) {
   const Series s = quasiPeriodic(n);
   std::int64_t lines = 0;
   for (auto _ : state) {
-    naff::NAFFResult r = naff::performNAFF(s.re, complex ? &s.im : nullptr, 1.0, 0, 0.0, 30, 0.0, 100, 1e-8,
+    orvane::NAFFResult r = orvane::performNAFF(s.re, complex ? &s.im : nullptr, 1.0, 0, 0.0, 30, 0.0, 100, 1e-8,
                                            0.0, 0.5, nullptr, complex);
     benchmark::DoNotOptimize(r.frequencies.data());
     lines += static_cast<std::int64_t>(r.frequencies.size()) - 1;
@@ -68,7 +68,7 @@ void BM_NAFFFunc(benchmark::State& state) {
   const Series s = quasiPeriodic(n);
   double omega = 0.4;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(naff::NAFFFunc(s.re, 1.0, omega));
+    benchmark::DoNotOptimize(orvane::NAFFFunc(s.re, 1.0, omega));
     omega += 1e-9;
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(n));

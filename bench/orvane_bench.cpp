@@ -43,7 +43,7 @@ void BM_Analysis(benchmark::State& state) {
       seriesinput::parseSeriesText(syntheticText(state.range(0)), "file:///b", seriesinput::InputSettings{});
   std::size_t lines = 0;
   for (auto _ : state) {
-    auto r = naff::performNAFF(series.data, nullptr, 1.0, 30, 0.0, 30, 2e-6, 100, 1e-8, 0.0, 0.5);
+    auto r = orvane::performNAFF(series.data, nullptr, 1.0, 30, 0.0, 30, 2e-6, 100, 1e-8, 0.0, 0.5);
     lines = r.frequencies.size();
     benchmark::DoNotOptimize(r.frequencies.data());
   }

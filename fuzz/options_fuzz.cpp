@@ -9,8 +9,10 @@
 #include "Auxiliary/UsageColoring.hpp"
 #include "FuzzSupport.hpp"
 #include "Platform/TerminalStyle.hpp"
-#include "kestrin/Driver.hpp"
-#include "orvane/Driver.hpp"
+#include "kestrin/Options.hpp"
+#include "kestrin/Steps.hpp"
+#include "orvane/Options.hpp"
+#include "orvane/Steps.hpp"
 
 namespace {
 
@@ -78,17 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                        (void)orvane::planChunks(1000, s.chunkSize, s.windowOffset);
                                      });
   } else {
-    parseWith<kestrinapp::KestrinOptions>(
-        arguments, strict, colorOn, kestrinapp::kLongUsageText,
-        [](const kestrinapp::KestrinOptions& o, const flagwork::CommandLine&) {
-          const kestrinapp::Settings s = kestrinapp::settingsFromOptions(o);
-          (void)kestrinapp::columnClashMessage(s);
-          if (kestrinapp::settingsErrorMessage(s)) return;
-          (void)kestrinapp::deltaTErrorMessage(s.deltaT);
-          const seriesinput::InputSettings in = kestrinapp::inputSettings(s);
-          if (auto bad = seriesinput::checkInputSettings(in))
-            FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(*bad));
-        });
+    parseWith<kestrin::KestrinOptions>(arguments, strict, colorOn, kestrin::kLongUsageText,
+                                       [](const kestrin::KestrinOptions& o, const flagwork::CommandLine&) {
+                                         const kestrin::Settings s = kestrin::settingsFromOptions(o);
+                                         (void)kestrin::columnClashMessage(s);
+                                         if (kestrin::settingsErrorMessage(s)) return;
+                                         (void)startup::deltaTErrorMessage(s.deltaT);
+                                         const seriesinput::InputSettings in = kestrin::inputSettings(s);
+                                         if (auto bad = seriesinput::checkInputSettings(in))
+                                           FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(*bad));
+                                       });
   }
   return 0;
 }

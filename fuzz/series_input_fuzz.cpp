@@ -14,8 +14,8 @@
 #include "FuzzSupport.hpp"
 #include "SeriesInput/MessageText.hpp"
 #include "SeriesInput/SeriesInput.hpp"
-#include "kestrin/Driver.hpp"
-#include "orvane/Driver.hpp"
+#include "kestrin/Steps.hpp"
+#include "orvane/Steps.hpp"
 
 namespace {
 
@@ -79,13 +79,13 @@ void windowSteps(const seriesinput::SeriesReadResult& r, const seriesinput::Inpu
     FUZZ_CHECK(series.data.size() == series.time.size());
   }
   // kestrin: sorted ascending with NaN last, then a window inside the series or an empty one.
-  const kestrinapp::Series sorted = kestrinapp::sortedByAbscissa(r.time, r.data);
+  const kestrin::Series sorted = kestrin::sortedByAbscissa(r.time, r.data);
   FUZZ_CHECK(sorted.time.size() == r.time.size() && sorted.data.size() == r.data.size());
   for (std::size_t i = 1; i < sorted.time.size(); ++i) {
     FUZZ_CHECK(!(sorted.time[i] < sorted.time[i - 1]));
     FUZZ_CHECK(!(std::isnan(sorted.time[i - 1]) && !std::isnan(sorted.time[i])));
   }
-  const kestrinapp::WindowChoice kw = kestrinapp::chooseWindow(sorted.time, lower, upper);
+  const kestrin::WindowChoice kw = kestrin::chooseWindow(sorted.time, lower, upper);
   if (!kw.empty()) {
     FUZZ_CHECK(kw.lowerIndex >= 0 && kw.upperIndex < static_cast<std::int64_t>(sorted.time.size()));
   }

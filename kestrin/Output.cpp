@@ -4,7 +4,7 @@
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"
 
-namespace kestrinapp {
+namespace kestrin {
 namespace {
 
 void appendRow(std::string& out, const TableColumns& c, std::size_t i) {
@@ -49,4 +49,4 @@ void writeTable(const TableColumns& columns, bool colorOn, const OutputFunction&
   if (!block.empty()) out(block);
 }
 
-}  // namespace kestrinapp
+}  // namespace kestrin

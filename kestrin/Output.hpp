@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace kestrinapp {
+namespace kestrin {
 
 // Receives result text for standard output (possibly in several pieces).
 using OutputFunction = std::function<void(std::string_view text)>;
@@ -36,4 +36,4 @@ void appendTableRow(std::string& out, const TableColumns& columns, std::size_t i
 // Header and every row, handed to `out` in pieces of a bounded size.
 void writeTable(const TableColumns& columns, bool colorOn, const OutputFunction& out);
 
-}  // namespace kestrinapp
+}  // namespace kestrin

@@ -1,22 +1,22 @@
 // kestrin: Taner bandpass and Hilbert envelope of an equidistantly sampled series.
 #include <exception>
 
-#include "Auxiliary/CheckedOutput.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/MemoryPolicy.hpp"
-#include "kestrin/Driver.hpp"
+#include "Startup/CheckedOutput.hpp"
+#include "kestrin/Run.hpp"
 
 // The version and build number come from the build (kestrin/CMakeLists.txt).
 ZV_BUNDLE_INFO({"CFBundleShortVersionString", ZV_PROGRAM_VERSION}, {"CFBundleVersion", ZV_PROGRAM_BUILD})
 
 int main(int argc, char** argv) {
-  auxiliary::reserveStandardStreams();
+  startup::reserveStandardStreams();
   platform::keepFreedArraysForReuse();
   // Nothing leaves main: running out of memory, output that cannot be written and every other
   // failure end the run with a message and status 255 instead of an abort.
   try {
-    return kestrinapp::runKestrin(argc, argv);
+    return kestrin::run(argc, argv);
   } catch (...) {
-    return auxiliary::statusAfterException(std::current_exception(), "read and filter the input");
+    return startup::statusAfterException(std::current_exception(), "read and filter the input");
   }
 }

@@ -13,7 +13,7 @@
 #include "Zolvec/Ext/Projection.hpp"
 #include "Zolvec/Statistics.hpp"
 
-namespace naff {
+namespace orvane {
 
 namespace {
 
@@ -374,4 +374,4 @@ NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double
   return finish();
 }
 
-}  // namespace naff
+}  // namespace orvane

@@ -23,7 +23,7 @@
 #include "Platform/Dft.hpp"
 #include "orvane/naff_optimizer.hpp"
 
-namespace naff {
+namespace orvane {
 
 // ---- Objective functions and projection ----
 
@@ -118,4 +118,4 @@ NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double
                        double upperFreqLimit, const platform::DftSetup* weights = nullptr,
                        bool complex = false);
 
-}  // namespace naff
+}  // namespace orvane

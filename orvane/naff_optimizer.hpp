@@ -31,7 +31,7 @@
 
 #include "Platform/Precondition.hpp"
 
-namespace naff {
+namespace orvane {
 
 struct Success {
   double xBest;
@@ -222,4 +222,4 @@ parabolicOptResult OneDParabolicOptimization(double xGuess, double dx, double xL
   }
 }
 
-}  // namespace naff
+}  // namespace orvane

@@ -2,12 +2,12 @@
 // Small helpers of the kestrin driver.
 //
 //   std::vector<std::pair<double, double>> record = ...;
-//   auto [times, values] = kestrinapp::unzip(record);   // first elements, second elements
+//   auto [times, values] = kestrin::unzip(record);   // first elements, second elements
 
 #include <utility>
 #include <vector>
 
-namespace kestrinapp {
+namespace kestrin {
 
 // The first elements of all pairs in order, and the second elements in order; both as long as
 // the input (an empty input gives two empty arrays).
@@ -23,4 +23,4 @@ std::pair<std::vector<A>, std::vector<B>> unzip(const std::vector<std::pair<A, B
   return result;
 }
 
-}  // namespace kestrinapp
+}  // namespace kestrin

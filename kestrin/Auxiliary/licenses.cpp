@@ -2,7 +2,7 @@
 
 #include "Auxiliary/LicenseTexts.hpp"
 
-namespace kestrinapp {
+namespace kestrin {
 
 const char* const kMakersNotice = "(c) 2024 the kestrin developers";
 
@@ -46,4 +46,4 @@ const std::string& references() {
   return text;
 }
 
-}  // namespace kestrinapp
+}  // namespace kestrin

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace kestrinapp {
+namespace kestrin {
 
 // Made on first use and kept for the rest of the process.
 const std::string& licenses();
@@ -12,4 +12,4 @@ const std::string& references();
 
 extern const char* const kMakersNotice;
 
-}  // namespace kestrinapp
+}  // namespace kestrin

@@ -11,14 +11,14 @@
 
 namespace {
 
-using kestrinapp::TableColumns;
+using kestrin::TableColumns;
 
 // One row whose every column holds the same value.
 std::string rowOf(double abscissa, double value) {
   const double t[] = {abscissa};
   const double v[] = {value};
   std::string out;
-  kestrinapp::appendTableRow(out, TableColumns{t, v, v, v, v, v, v}, 0);
+  kestrin::appendTableRow(out, TableColumns{t, v, v, v, v, v, v}, 0);
   return out;
 }
 
@@ -80,8 +80,8 @@ TEST(KestrinTable, FieldsAgreeWithPrintfOverTheWholeRange) {
 TEST(KestrinTable, HeaderPlainAndBlue) {
   const std::string titles =
       "    time\t            x\t         filt\t         amp\t  instPhase\t    instFreq\t   unwrapped";
-  EXPECT_EQ(kestrinapp::tableHeaderLine(false), titles + "\n");
-  EXPECT_EQ(kestrinapp::tableHeaderLine(true), "\x1b[34m" + titles + "\x1b[0m\n");
+  EXPECT_EQ(kestrin::tableHeaderLine(false), titles + "\n");
+  EXPECT_EQ(kestrin::tableHeaderLine(true), "\x1b[34m" + titles + "\x1b[0m\n");
 }
 
 TEST(KestrinTable, WholeTableIsHeaderAndOneLinePerSampleAcrossBlocks) {
@@ -95,12 +95,12 @@ TEST(KestrinTable, WholeTableIsHeaderAndOneLinePerSampleAcrossBlocks) {
   }
   f[n] = 99.0;
   const TableColumns columns{t, x, x, x, x, f, x};
-  std::string expected = kestrinapp::tableHeaderLine(false);
-  for (std::size_t i = 0; i < n; ++i) kestrinapp::appendTableRow(expected, columns, i);
+  std::string expected = kestrin::tableHeaderLine(false);
+  for (std::size_t i = 0; i < n; ++i) kestrin::appendTableRow(expected, columns, i);
 
   std::string written;
   int pieces = 0;
-  kestrinapp::writeTable(columns, false, [&](std::string_view text) {
+  kestrin::writeTable(columns, false, [&](std::string_view text) {
     written += text;
     ++pieces;
   });

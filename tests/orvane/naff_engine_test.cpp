@@ -13,8 +13,8 @@
 
 namespace {
 
-using naff::NAFFResult;
-using naff::performNAFF;
+using orvane::NAFFResult;
+using orvane::performNAFF;
 
 constexpr double kPi = std::numbers::pi;
 

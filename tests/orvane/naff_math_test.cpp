@@ -43,8 +43,8 @@ TEST(NAFFObjective, MatchesTheSquaredFourierSum) {
     const std::vector<double> im = wiggle(n, 0.7);
     for (double omega : {0.0, 0.37, -1.2, 2.9}) {
       const double scale = 1.0 + static_cast<double>(n * n);
-      EXPECT_NEAR(naff::NAFFFunc(re, 0.5, omega), std::norm(fourierSum(re, {}, 0.5, omega)), 1e-12 * scale);
-      EXPECT_NEAR(naff::NAFFFunc2(re, im, 0.5, omega), std::norm(fourierSum(re, im, 0.5, omega)),
+      EXPECT_NEAR(orvane::NAFFFunc(re, 0.5, omega), std::norm(fourierSum(re, {}, 0.5, omega)), 1e-12 * scale);
+      EXPECT_NEAR(orvane::NAFFFunc2(re, im, 0.5, omega), std::norm(fourierSum(re, im, 0.5, omega)),
                   1e-12 * scale);
     }
   }
@@ -53,27 +53,27 @@ TEST(NAFFObjective, MatchesTheSquaredFourierSum) {
 TEST(NAFFObjective, PeaksAtTheLineFrequencyWithItsSign) {
   const std::size_t n = 512;
   const double omega0 = 0.8;
-  const std::vector<double> h = naff::hanning(static_cast<std::int64_t>(n));
+  const std::vector<double> h = orvane::hanning(static_cast<std::int64_t>(n));
   std::vector<double> re(n), im(n);
   for (std::size_t i = 0; i < n; ++i) {
     re[i] = h[i] * std::cos(omega0 * static_cast<double>(i));
     im[i] = h[i] * std::sin(omega0 * static_cast<double>(i));
   }
-  const double atLine = naff::NAFFFunc(re, 1.0, omega0);
-  for (double off : {-0.02, -0.005, 0.005, 0.02}) EXPECT_GT(atLine, naff::NAFFFunc(re, 1.0, omega0 + off));
+  const double atLine = orvane::NAFFFunc(re, 1.0, omega0);
+  for (double off : {-0.02, -0.005, 0.005, 0.02}) EXPECT_GT(atLine, orvane::NAFFFunc(re, 1.0, omega0 + off));
   // e^(+i omega0 t) is seen at +omega0, not at its mirror.
-  EXPECT_GT(naff::NAFFFunc2(re, im, 1.0, omega0), 1e6 * naff::NAFFFunc2(re, im, 1.0, -omega0));
+  EXPECT_GT(orvane::NAFFFunc2(re, im, 1.0, omega0), 1e6 * orvane::NAFFFunc2(re, im, 1.0, -omega0));
 }
 
 TEST(NAFFObjective, ImaginaryPartLongerThanRealIsReadOverTheRealCount) {
   const std::vector<double> re = wiggle(10, 1.1);
   std::vector<double> im = wiggle(10, 0.4);
-  const double exact = naff::NAFFFunc2(re, im, 1.0, 0.9);
+  const double exact = orvane::NAFFFunc2(re, im, 1.0, 0.9);
   im.push_back(1e6);
-  EXPECT_EQ(naff::NAFFFunc2(re, im, 1.0, 0.9), exact);
+  EXPECT_EQ(orvane::NAFFFunc2(re, im, 1.0, 0.9), exact);
   platform::ScopedThrowingPreconditions guard;
   im.resize(9);
-  EXPECT_THROW(naff::NAFFFunc2(re, im, 1.0, 0.9), platform::PreconditionFailure);
+  EXPECT_THROW(orvane::NAFFFunc2(re, im, 1.0, 0.9), platform::PreconditionFailure);
 }
 
 struct WindowedLine {
@@ -84,7 +84,7 @@ struct WindowedLine {
 
 // A windowed line a cos(omega t + psi) (and a sin(...) as imaginary part), t = i dt.
 WindowedLine windowedLine(std::size_t n, double dt, double omega, double a, double psi) {
-  WindowedLine w{naff::hanning(static_cast<std::int64_t>(n)), std::vector<double>(n), std::vector<double>(n)};
+  WindowedLine w{orvane::hanning(static_cast<std::int64_t>(n)), std::vector<double>(n), std::vector<double>(n)};
   for (std::size_t i = 0; i < n; ++i) {
     const double arg = omega * static_cast<double>(i) * dt + psi;
     w.re[i] = w.h[i] * a * std::cos(arg);
@@ -99,22 +99,22 @@ TEST(NAFFProjection, RecoversAmplitudePhaseAndRemovesTheLine) {
   const WindowedLine w = windowedLine(n, 1.0, omega, 1.7, -2.2);
   const auto n64 = static_cast<std::int64_t>(n);
 
-  const naff::PhaseAndAmplitude real =
-      naff::CalculatePhaseAndAmplitudeFromFreq(w.h, w.re, n64, 1.0, omega, 0.0);
+  const orvane::PhaseAndAmplitude real =
+      orvane::CalculatePhaseAndAmplitudeFromFreq(w.h, w.re, n64, 1.0, omega, 0.0);
   EXPECT_NEAR(real.amplitude, 1.7, 1e-8);
   EXPECT_NEAR(real.phase, -2.2, 1e-8);
   EXPECT_LT(real.significance, 1e-12);
   ASSERT_EQ(real.newData.size(), n);
 
-  const naff::PhaseAndAmplitudeCplx cplx =
-      naff::CalculatePhaseAndAmplitudeFromFreqCplx(w.h, w.re, w.im, n64, 1.0, omega, 0.0);
+  const orvane::PhaseAndAmplitudeCplx cplx =
+      orvane::CalculatePhaseAndAmplitudeFromFreqCplx(w.h, w.re, w.im, n64, 1.0, omega, 0.0);
   EXPECT_NEAR(cplx.amplitude, 1.7, 1e-8);
   EXPECT_NEAR(cplx.phase, -2.2, 1e-8);
   EXPECT_LT(cplx.significance, 1e-12);
 
   // Projecting the residual again finds almost nothing.
-  const naff::PhaseAndAmplitude again =
-      naff::CalculatePhaseAndAmplitudeFromFreq(w.h, real.newData, n64, 1.0, omega, 0.0);
+  const orvane::PhaseAndAmplitude again =
+      orvane::CalculatePhaseAndAmplitudeFromFreq(w.h, real.newData, n64, 1.0, omega, 0.0);
   EXPECT_LT(again.amplitude, 1e-8);
 }
 
@@ -132,8 +132,8 @@ TEST(NAFFProjection, PhaseAtZeroT0IsTheWrappedArcTangent) {
     ss += w.h[i] * std::sin(t) * std::sin(t);
   }
   const double A = cd / cc, B = sd / ss;
-  const naff::PhaseAndAmplitude p =
-      naff::CalculatePhaseAndAmplitudeFromFreq(w.h, w.re, static_cast<std::int64_t>(n), 1.0, omega, 0.0);
+  const orvane::PhaseAndAmplitude p =
+      orvane::CalculatePhaseAndAmplitudeFromFreq(w.h, w.re, static_cast<std::int64_t>(n), 1.0, omega, 0.0);
   EXPECT_NEAR(p.phase, std::atan2(-B, A), 1e-12);
   EXPECT_NEAR(p.amplitude, std::hypot(A, B), 1e-12);
 }
@@ -147,8 +147,8 @@ TEST(NAFFProjection, PhaseRefersToTheOrigin) {
   for (double t0 : {0.0, 1.0, -3.5, 250.25, 1e4}) {
     SCOPED_TRACE(t0);
     const WindowedLine w = windowedLine(n, 1.0, omega, 1.0, phi + omega * t0);
-    const naff::PhaseAndAmplitude p =
-        naff::CalculatePhaseAndAmplitudeFromFreq(w.h, w.re, static_cast<std::int64_t>(n), 1.0, omega, t0);
+    const orvane::PhaseAndAmplitude p =
+        orvane::CalculatePhaseAndAmplitudeFromFreq(w.h, w.re, static_cast<std::int64_t>(n), 1.0, omega, t0);
     double d = std::remainder(p.phase - phi, 2.0 * kPi);
     EXPECT_NEAR(d, 0.0, 1e-6);
     EXPECT_GE(p.phase, -kPi);
@@ -157,47 +157,47 @@ TEST(NAFFProjection, PhaseRefersToTheOrigin) {
 }
 
 TEST(NAFFProjection, DegenerateInputs) {
-  const std::vector<double> h = naff::hanning(16);
+  const std::vector<double> h = orvane::hanning(16);
   const std::vector<double> zeros(16, 0.0);
   // All-zero residual: nothing found, nothing removed, significance -1.
-  const naff::PhaseAndAmplitude z = naff::CalculatePhaseAndAmplitudeFromFreq(h, zeros, 16, 1.0, 0.5, 0.0);
+  const orvane::PhaseAndAmplitude z = orvane::CalculatePhaseAndAmplitudeFromFreq(h, zeros, 16, 1.0, 0.5, 0.0);
   EXPECT_EQ(z.amplitude, 0.0);
   EXPECT_EQ(z.newData, zeros);
   EXPECT_EQ(z.significance, -1.0);
-  const naff::PhaseAndAmplitudeCplx zc =
-      naff::CalculatePhaseAndAmplitudeFromFreqCplx(h, zeros, zeros, 16, 1.0, 0.5, 0.0);
+  const orvane::PhaseAndAmplitudeCplx zc =
+      orvane::CalculatePhaseAndAmplitudeFromFreqCplx(h, zeros, zeros, 16, 1.0, 0.5, 0.0);
   EXPECT_EQ(zc.significance, -1.0);
 
   // Frequency 0: every sine is 0, so the sine coefficient is 0/0.
-  const naff::PhaseAndAmplitude dc =
-      naff::CalculatePhaseAndAmplitudeFromFreq(h, std::vector<double>(16, 1.0), 16, 1.0, 0.0, 0.0);
+  const orvane::PhaseAndAmplitude dc =
+      orvane::CalculatePhaseAndAmplitudeFromFreq(h, std::vector<double>(16, 1.0), 16, 1.0, 0.0, 0.0);
   EXPECT_TRUE(std::isnan(dc.amplitude));
   EXPECT_TRUE(std::isnan(dc.phase));
   EXPECT_TRUE(std::isnan(dc.significance));
 
   // No points at all.
-  const naff::PhaseAndAmplitude empty = naff::CalculatePhaseAndAmplitudeFromFreq({}, {}, 0, 1.0, 0.5, 0.0);
+  const orvane::PhaseAndAmplitude empty = orvane::CalculatePhaseAndAmplitudeFromFreq({}, {}, 0, 1.0, 0.5, 0.0);
   EXPECT_TRUE(empty.newData.empty());
   EXPECT_EQ(empty.significance, -1.0);
 
   platform::ScopedThrowingPreconditions guard;
-  EXPECT_THROW(naff::CalculatePhaseAndAmplitudeFromFreq(h, zeros, 15, 1.0, 0.5, 0.0),
+  EXPECT_THROW(orvane::CalculatePhaseAndAmplitudeFromFreq(h, zeros, 15, 1.0, 0.5, 0.0),
                platform::PreconditionFailure);
   EXPECT_THROW(
-      naff::CalculatePhaseAndAmplitudeFromFreqCplx(h, zeros, std::vector<double>(15), 16, 1.0, 0.5, 0.0),
+      orvane::CalculatePhaseAndAmplitudeFromFreqCplx(h, zeros, std::vector<double>(15), 16, 1.0, 0.5, 0.0),
       platform::PreconditionFailure);
 }
 
 TEST(NAFFSmallHelpers, Hanning) {
-  EXPECT_TRUE(naff::hanning(0).empty());
-  const std::vector<double> w = naff::hanning(4);
+  EXPECT_TRUE(orvane::hanning(0).empty());
+  const std::vector<double> w = orvane::hanning(4);
   ASSERT_EQ(w.size(), 4u);
   EXPECT_EQ(w[0], 0.0);
   EXPECT_NEAR(w[1], 0.5, kEps);
   EXPECT_NEAR(w[2], 1.0, kEps);
   EXPECT_NEAR(w[3], 0.5, kEps);
   platform::ScopedThrowingPreconditions guard;
-  EXPECT_THROW(naff::hanning(-1), platform::PreconditionFailure);
+  EXPECT_THROW(orvane::hanning(-1), platform::PreconditionFailure);
 }
 
 TEST(NAFFSmallHelpers, AdjustFrequencyHalfPlane) {
@@ -215,17 +215,17 @@ TEST(NAFFSmallHelpers, AdjustFrequencyHalfPlane) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_DOUBLE_EQ(naff::adjustFrequencyHalfPlane(c.f, c.p0, c.p1, c.dt), c.expected);
+    EXPECT_DOUBLE_EQ(orvane::adjustFrequencyHalfPlane(c.f, c.p0, c.p1, c.dt), c.expected);
   }
 }
 
 TEST(NAFFSmallHelpers, SqrInteger) {
-  EXPECT_EQ(naff::sqrInteger(0), 0);
-  EXPECT_EQ(naff::sqrInteger(-7), 49);
-  EXPECT_EQ(naff::sqrInteger(3037000499), 9223372030926249001);
+  EXPECT_EQ(orvane::sqrInteger(0), 0);
+  EXPECT_EQ(orvane::sqrInteger(-7), 49);
+  EXPECT_EQ(orvane::sqrInteger(3037000499), 9223372030926249001);
   platform::ScopedThrowingPreconditions guard;
-  EXPECT_THROW(naff::sqrInteger(3037000500), platform::PreconditionFailure);
-  EXPECT_THROW(naff::sqrInteger(std::numeric_limits<std::int64_t>::min()), platform::PreconditionFailure);
+  EXPECT_THROW(orvane::sqrInteger(3037000500), platform::PreconditionFailure);
+  EXPECT_THROW(orvane::sqrInteger(std::numeric_limits<std::int64_t>::min()), platform::PreconditionFailure);
 }
 
 TEST(NAFFComplexSpectrum, AllBinsUnscaled) {
@@ -250,16 +250,16 @@ TEST(NAFFComplexSpectrum, AllBinsUnscaled) {
       re[j] = c.m == 0 ? 1.0 : std::cos(arg);
       im[j] = c.m == 0 ? -2.0 : std::sin(arg);
     }
-    const std::vector<double> p = naff::cplxfftmagnopad(re, im);
+    const std::vector<double> p = orvane::cplxfftmagnopad(re, im);
     ASSERT_EQ(p.size(), c.n);
     for (std::size_t k = 0; k < c.n; ++k) {
       EXPECT_NEAR(p[k], k == c.bin ? c.power : 0.0, 1e-10 * c.power);
     }
-    const std::vector<platform::DoubleComplex> X = naff::cplxfftnopad(re, im);
+    const std::vector<platform::DoubleComplex> X = orvane::cplxfftnopad(re, im);
     ASSERT_EQ(X.size(), c.n);
     EXPECT_NEAR(X[c.bin].real * X[c.bin].real + X[c.bin].imag * X[c.bin].imag, c.power, 1e-10 * c.power);
   }
-  EXPECT_TRUE(naff::cplxfftmagnopad({}, {}).empty());
+  EXPECT_TRUE(orvane::cplxfftmagnopad({}, {}).empty());
 }
 
 TEST(NAFFComplexSpectrum, PassedSetupIsUsedAndSurvives) {
@@ -268,17 +268,17 @@ TEST(NAFFComplexSpectrum, PassedSetupIsUsedAndSurvives) {
   platform::UniqueDftSetup setup(
       platform::createComplexDftSetup(nullptr, 12, platform::DftDirection::forward));
   ASSERT_TRUE(setup);
-  const std::vector<double> own = naff::cplxfftmagnopad(re, im);
-  EXPECT_EQ(naff::cplxfftmagnopad(re, im, setup.get()), own);
-  EXPECT_EQ(naff::cplxfftmagnopad(re, im, setup.get()), own);
+  const std::vector<double> own = orvane::cplxfftmagnopad(re, im);
+  EXPECT_EQ(orvane::cplxfftmagnopad(re, im, setup.get()), own);
+  EXPECT_EQ(orvane::cplxfftmagnopad(re, im, setup.get()), own);
 
   platform::ScopedThrowingPreconditions guard;
   platform::UniqueDftSetup wrong(
       platform::createComplexDftSetup(nullptr, 16, platform::DftDirection::forward));
-  EXPECT_THROW(naff::cplxfftmagnopad(re, im, wrong.get()), platform::PreconditionFailure);
+  EXPECT_THROW(orvane::cplxfftmagnopad(re, im, wrong.get()), platform::PreconditionFailure);
   // Without a setup of its own there is no spectrum: the run stops.
   platform::setDftRefusalHook([](platform::DftKind, std::ptrdiff_t) { return true; });
-  EXPECT_THROW(naff::cplxfftmagnopad(re, im), platform::PreconditionFailure);
+  EXPECT_THROW(orvane::cplxfftmagnopad(re, im), platform::PreconditionFailure);
   platform::setDftRefusalHook({});
 }
 

@@ -13,10 +13,10 @@
 
 namespace {
 
-using naff::Failure;
-using naff::OneDParabolicOptimization;
-using naff::parabolicOptResult;
-using naff::Success;
+using orvane::Failure;
+using orvane::OneDParabolicOptimization;
+using orvane::parabolicOptResult;
+using orvane::Success;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();

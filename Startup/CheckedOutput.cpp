@@ -1,4 +1,4 @@
-#include "Auxiliary/CheckedOutput.hpp"
+#include "Startup/CheckedOutput.hpp"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <new>
 
-#include "Auxiliary/DriverSupport.hpp"
 #include "Auxiliary/Log.hpp"
+#include "Startup/Outcome.hpp"
 
-namespace auxiliary {
+namespace startup {
 namespace {
 
 // The reason of the last failed call, or EIO where the stream's error state is all there is.
@@ -22,12 +22,12 @@ int lastErrorNumber() { return errno != 0 ? errno : EIO; }
 template <class Compose>
 void logError(Compose compose, const char* fallback) noexcept {
   try {
-    OrvaneLog(compose(), logMessageType::error, 0);
+    auxiliary::OrvaneLog(compose(), auxiliary::logMessageType::error, 0);
     return;
   } catch (...) {
   }
   try {
-    OrvaneLog(fallback, logMessageType::error, 0);
+    auxiliary::OrvaneLog(fallback, auxiliary::logMessageType::error, 0);
   } catch (...) {
   }
 }
@@ -104,4 +104,4 @@ int statusAfterException(std::exception_ptr error, std::string_view task) noexce
   return kStatusInputError;
 }
 
-}  // namespace auxiliary
+}  // namespace startup

@@ -1,4 +1,4 @@
-#include "kestrin/Driver.hpp"
+#include "kestrin/Steps.hpp"
 
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -14,19 +14,20 @@
 #include <string>
 #include <vector>
 
-#include "Auxiliary/CheckedOutput.hpp"
 #include "Auxiliary/Log.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/Dft.hpp"
 #include "Platform/TerminalStyle.hpp"
+#include "Startup/CheckedOutput.hpp"
 #include "cli/TestData.hpp"
 #include "kestrin/Auxiliary/licenses.hpp"
+#include "kestrin/Run.hpp"
 
 namespace {
 
-using kestrinapp::chooseWindow;
-using kestrinapp::Settings;
-using kestrinapp::sortedByAbscissa;
+using kestrin::chooseWindow;
+using kestrin::Settings;
+using kestrin::sortedByAbscissa;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -194,7 +195,7 @@ TEST(KestrinSettings, ChecksBeforeReading) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    const auto message = kestrinapp::settingsErrorMessage(c.settings);
+    const auto message = kestrin::settingsErrorMessage(c.settings);
     if (c.expectedStart == nullptr) {
       EXPECT_EQ(message, std::nullopt);
     } else {
@@ -207,31 +208,35 @@ TEST(KestrinSettings, ChecksBeforeReading) {
 TEST(KestrinSettings, ColumnClashAndSpacing) {
   Settings s;
   s.abscissaColumnNumber = 2;
-  EXPECT_EQ(kestrinapp::columnClashMessage(s),
+  EXPECT_EQ(kestrin::columnClashMessage(s),
             "ERROR: Specified abscissa(2, ordinate(2 columns cannot be the same ");
   s.abscissaColumnNumber = 3;
   s.ordinateColumnNumber = 1;
-  EXPECT_EQ(kestrinapp::columnClashMessage(s), std::nullopt);
+  EXPECT_EQ(kestrin::columnClashMessage(s), std::nullopt);
 
-  for (double bad : {0.0, -1.0, kNaN, kInf})
-    EXPECT_TRUE(kestrinapp::deltaTErrorMessage(bad).has_value()) << bad;
-  EXPECT_EQ(kestrinapp::deltaTErrorMessage(1e-300), std::nullopt);
+  for (double bad : {0.0, -1.0, kNaN, kInf}) EXPECT_TRUE(startup::deltaTErrorMessage(bad).has_value()) << bad;
+  EXPECT_EQ(startup::deltaTErrorMessage(1e-300), std::nullopt);
 }
 
 TEST(KestrinStartUp, BannerAndVersionLine) {
-  EXPECT_EQ(
-      kestrinapp::bannerText("0.0.1", "2", false),
-      "# Welcome to kestrin Analysis(version 0.0.1, build 2). " + std::string(kestrinapp::kMakersNotice));
-  EXPECT_EQ(kestrinapp::versionLine("0.0.1", "2", false),
-            "kestrin (version 0.0.1, build 2) " + std::string(kestrinapp::kMakersNotice) + ".");
+  const startup::ProgramTexts t = kestrin::programTexts();
+  const auto banner = [&](const char* v, const char* b, bool colorOn) {
+    return startup::bannerText(t.welcome, v, b, t.makersNotice, colorOn);
+  };
+  const auto version = [&](const char* v, const char* b, bool colorOn) {
+    return startup::versionLine(t.name, v, b, t.makersNotice, colorOn);
+  };
+  EXPECT_EQ(banner("0.0.1", "2", false),
+            "# Welcome to kestrin Analysis(version 0.0.1, build 2). " + std::string(kestrin::kMakersNotice));
+  EXPECT_EQ(version("0.0.1", "2", false),
+            "kestrin (version 0.0.1, build 2) " + std::string(kestrin::kMakersNotice) + ".");
   // Colour on: the version is red inside the version line; in the banner the outer blue replaces it.
-  EXPECT_EQ(kestrinapp::versionLine("0.0.1", "2", true),
-            "kestrin (version \x1b[31m0.0.1\x1b[0m, build \x1b[31m2\x1b[0m) " +
-                std::string(kestrinapp::kMakersNotice) + ".");
-  EXPECT_EQ(kestrinapp::bannerText("v", "b", true),
+  EXPECT_EQ(version("0.0.1", "2", true), "kestrin (version \x1b[31m0.0.1\x1b[0m, build \x1b[31m2\x1b[0m) " +
+                                             std::string(kestrin::kMakersNotice) + ".");
+  EXPECT_EQ(banner("v", "b", true),
             "\x1b[34;1m# Welcome to kestrin Analysis\x1b[0m\x1b[34;1m(version \x1b[0m\x1b[34;1mv\x1b[0m"
             "\x1b[34;1m, build \x1b[0m\x1b[34;1mb\x1b[0m\x1b[34;1m).\x1b[0m " +
-                std::string(kestrinapp::kMakersNotice));
+                std::string(kestrin::kMakersNotice));
 }
 
 // ---- whole runs, in this process ----
@@ -239,6 +244,7 @@ TEST(KestrinStartUp, BannerAndVersionLine) {
 struct RunResult {
   int status = -1;
   std::string out;
+  std::string err;  // usage listings
   std::vector<std::string> log;
   bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
   std::string lastLog() const { return log.empty() ? std::string() : log.back(); }
@@ -262,9 +268,10 @@ class KestrinRun : public ::testing::Test {
   RunResult run(std::vector<std::string> args) {
     platform::ScopedColorOutput colour(false);
     RunResult r;
-    auxiliary::ScopedLogSink sink([&](std::string_view m) { r.log.emplace_back(m); });
     args.insert(args.begin(), "kestrin");
-    r.status = kestrinapp::runKestrin(args, [&](std::string_view t) { r.out += t; });
+    r.status =
+        kestrin::run(args, {[&](std::string_view t) { r.out += t; }, [&](std::string_view t) { r.err += t; },
+                            [&](std::string_view m) { r.log.emplace_back(m); }});
     return r;
   }
 
@@ -541,9 +548,9 @@ TEST_F(KestrinRun, SecondPassFiltersTheEnvelopeOfTheFirst) {
   const auto second = std::get<zolvec::KestrinResult>(zolvec::kestrin(first.hilbAmp, 1.0, 0.0, 0.05, 1e12));
   std::vector<double> t(x.size());
   for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i);
-  std::string expected = kestrinapp::tableHeaderLine(false);
+  std::string expected = kestrin::tableHeaderLine(false);
   for (std::size_t i = 0; i < x.size(); ++i) {
-    kestrinapp::appendTableRow(
+    kestrin::appendTableRow(
         expected,
         {t, x, second.filteredData, second.hilbAmp, second.instPhase, second.instFreq, second.unwrapped}, i);
   }
@@ -590,14 +597,39 @@ TEST_F(KestrinRun, AFailedWriteEndsTheRunAtOnce) {
     SCOPED_TRACE(args.back());
     auxiliary::ScopedLogSink quiet([](std::string_view) {});
     int writes = 0;
-    EXPECT_THROW(kestrinapp::runKestrin(args,
-                                        [&](std::string_view) {
-                                          ++writes;
-                                          throw auxiliary::OutputWriteError(ENOSPC);
-                                        }),
-                 auxiliary::OutputWriteError);
+    const startup::TextFunction failing = [&](std::string_view) {
+      ++writes;
+      throw startup::OutputWriteError(ENOSPC);
+    };
+    EXPECT_THROW(kestrin::run(args, {failing, [](std::string_view) {}, {}}), startup::OutputWriteError);
     EXPECT_EQ(writes, 1);
   }
+}
+
+// The usage listing reaches the error stream with the text of its cause: the short one only for
+// the file count.
+TEST_F(KestrinRun, UsageListingsByCause) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    int status;
+    const char* usage;
+  };
+  const Case cases[] = {
+      {"help", {"-h"}, 0, kestrin::kLongUsageText},
+      {"a value that is no number", {"-d", "x"}, 64, kestrin::kLongUsageText},
+      {"no file", {}, 255, kestrin::kShortUsageText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind(std::string(c.usage) + "\n  -h, --help", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("      Shows licenses of code components used in this software.\n"),
+              std::string::npos);
+  }
+  EXPECT_EQ(run({}).lastLog(), "Please provide exactly one file name argument");
 }
 
 TEST_F(KestrinRun, VersionFromTheInformationList) {
@@ -608,8 +640,7 @@ TEST_F(KestrinRun, VersionFromTheInformationList) {
   const RunResult r = run({"--version"});
   platform::clearMainBundleInfoOverride();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out,
-            "kestrin (version 0.0.1, build unknown) " + std::string(kestrinapp::kMakersNotice) + ".\n");
+  EXPECT_EQ(r.out, "kestrin (version 0.0.1, build unknown) " + std::string(kestrin::kMakersNotice) + ".\n");
   ASSERT_FALSE(r.log.empty());
   EXPECT_EQ(r.log.front().rfind("# Welcome to kestrin Analysis(version 0.0.1, build unknown). ", 0), 0u);
 }

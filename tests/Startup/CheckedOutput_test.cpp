@@ -1,4 +1,4 @@
-#include "Auxiliary/CheckedOutput.hpp"
+#include "Startup/CheckedOutput.hpp"
 
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 
 namespace {
 
-using auxiliary::OutputWriteError;
+using startup::OutputWriteError;
 
 TEST(CheckedOutput, AStreamThatRefusesItsBytesThrowsWithTheReason) {
   struct Case {
@@ -38,12 +38,12 @@ TEST(CheckedOutput, AStreamThatRefusesItsBytesThrowsWithTheReason) {
     std::FILE* stream = std::fopen(c.path, c.mode);
     ASSERT_NE(stream, nullptr);
     try {
-      auxiliary::writeOutput(stream, "a table\n");
-      auxiliary::finishOutput(stream);
+      startup::writeOutput(stream, "a table\n");
+      startup::finishOutput(stream);
       ADD_FAILURE() << "no error reported";
     } catch (const OutputWriteError& e) {
       EXPECT_EQ(e.errorNumber(), c.errorNumber);
-      EXPECT_EQ(auxiliary::outputWriteErrorMessage(e), "ERROR: the output could not be written (" +
+      EXPECT_EQ(startup::outputWriteErrorMessage(e), "ERROR: the output could not be written (" +
                                                            std::string(std::strerror(c.errorNumber)) +
                                                            "). Aborting");
     }
@@ -54,9 +54,9 @@ TEST(CheckedOutput, AStreamThatRefusesItsBytesThrowsWithTheReason) {
 TEST(CheckedOutput, WritesThatArriveAreNoError) {
   std::FILE* stream = std::fopen("/dev/null", "w");
   ASSERT_NE(stream, nullptr);
-  EXPECT_NO_THROW(auxiliary::writeOutput(stream, ""));
-  EXPECT_NO_THROW(auxiliary::writeOutput(stream, std::string(1 << 20, 'x')));
-  EXPECT_NO_THROW(auxiliary::finishOutput(stream));
+  EXPECT_NO_THROW(startup::writeOutput(stream, ""));
+  EXPECT_NO_THROW(startup::writeOutput(stream, std::string(1 << 20, 'x')));
+  EXPECT_NO_THROW(startup::finishOutput(stream));
   std::fclose(stream);
 }
 
@@ -110,8 +110,8 @@ TEST(CheckedOutput, AnExceptionThatEndsTheRunIsReportedAfterTheOutputIsHandedOn)
     std::vector<std::string> log;
     auxiliary::ScopedLogSink sink([&](std::string_view m) { log.emplace_back(m); });
     StandardOutputInFile out;
-    auxiliary::writeOutput(stdout, "the first chunk's table\n");
-    EXPECT_EQ(auxiliary::statusAfterException(c.error, "read the input"), 255);
+    startup::writeOutput(stdout, "the first chunk's table\n");
+    EXPECT_EQ(startup::statusAfterException(c.error, "read the input"), 255);
     EXPECT_EQ(out.contents(), "the first chunk's table\n");
     EXPECT_EQ(log, std::vector<std::string>{c.message});
   }
@@ -121,7 +121,7 @@ TEST(CheckedOutput, AFailedWriteIsReportedOnce) {
   platform::ScopedColorOutput plain(false);
   std::vector<std::string> log;
   auxiliary::ScopedLogSink sink([&](std::string_view m) { log.emplace_back(m); });
-  EXPECT_EQ(auxiliary::statusAfterException(std::make_exception_ptr(OutputWriteError(EPIPE)), "x"), 255);
+  EXPECT_EQ(startup::statusAfterException(std::make_exception_ptr(OutputWriteError(EPIPE)), "x"), 255);
   EXPECT_EQ(log, std::vector<std::string>{"ERROR: the output could not be written (Broken pipe). Aborting"});
 }
 

@@ -1,25 +1,18 @@
 #pragma once
-// The orvane program as a chain of steps with plain inputs and outputs:
-//
-//   arguments -> options -> Settings -> (SeriesInput) series -> window -> whole-set detrending
-//   -> chunks -> per chunk: detrending, performNAFF, table (and ratio matrix) on standard output.
-//
-// runOrvane() runs the chain once and answers the exit status: 0 for a complete run and for the
-// early exits (help, version, licenses, references), 64 when the command line cannot be parsed,
-// 255 for every column, file-argument and input error. Messages go through auxiliary::OrvaneLog;
-// the usage listing goes to standard error; result text goes to the given output function.
+// What orvane takes from its command line: the 28 options with their defaults, the settings made
+// of them, and the checks of those settings that come before the input is read. The start-up
+// (Startup/Startup.hpp) parses and answers the early exits with these texts and options.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "Auxiliary/DriverSupport.hpp"
 #include "Flagwork/Option.hpp"
 #include "SeriesInput/SeriesInput.hpp"
+#include "Startup/Startup.hpp"
 
 namespace orvane {
 
@@ -40,9 +33,6 @@ inline constexpr double kdeltaT = 1.0;
 
 extern const char* const kHelpUsageText;
 extern const char* const kParseErrorUsageText;
-
-// Receives result text for standard output.
-using OutputFunction = std::function<void(std::string_view text)>;
 
 // The 28 options, in registration order.
 struct OrvaneOptions {
@@ -77,6 +67,8 @@ struct OrvaneOptions {
 
   OrvaneOptions();
   std::vector<std::shared_ptr<flagwork::Option>> all() const;
+  // All options, and the four of the early exits, for the start-up.
+  startup::OptionTable table() const;
 };
 
 // Everything the run takes from the command line. Column numbers are kept as given (1-based), so
@@ -108,12 +100,8 @@ struct Settings {
   std::int64_t verbosity = 0;
 };
 
-// ---- start-up ----
-
-// "Welcome to Orvane Analysis(version V, build B)." and the maker's notice, styled as the banner.
-std::string bannerText(const std::string& version, const std::string& build, bool colorOn);
-// "Orvane (version V, build B) <notice>."
-std::string versionLine(const std::string& version, const std::string& build, bool colorOn);
+// Orvane's own words in the start-up: banner, version line, usage texts, licences, references.
+startup::ProgramTexts programTexts();
 
 Settings settingsFromOptions(const OrvaneOptions& options);
 
@@ -128,55 +116,11 @@ std::optional<std::string> settingsErrorMessage(const Settings& settings);
 
 seriesinput::InputSettings inputSettings(const Settings& settings);
 
-// ---- series steps ----
+// The settings, with the notes on options given in vain logged: a ratio list without the ratio
+// matrix, a window offset without chunks.
+Settings settingsWithNotes(const OrvaneOptions& options);
 
-struct Series {
-  std::vector<double> time;
-  std::vector<double> data;
-  std::vector<double> cplxdata;  // empty for real input
-};
-
-struct WindowChoice {
-  double filterLower = 0.0;
-  double filterUpper = 0.0;
-  std::optional<std::size_t> lowerIndex;  // both absent: no window can be formed
-  std::optional<std::size_t> upperIndex;
-};
-
-// The bounds (given, or the smallest and largest abscissa) and the stretch of samples they select.
-// A lower bound below every abscissa selects from the first sample, an upper bound above every
-// abscissa up to the last; a range wholly beyond one end of the data, a bound that is not a number
-// and an empty series select nothing.
-WindowChoice chooseWindow(const std::vector<double>& time, std::optional<double> lower,
-                          std::optional<double> upper);
-
-// Keeps the samples lowerIndex..upperIndex of every series.
-void applyWindow(Series& series, std::size_t lowerIndex, std::size_t upperIndex, bool complex);
-
-// The analysis squares and sums the samples: a value that is no finite number, or values so large
-// that those sums overflow, would fill the table with non-numbers. Answers the message that
-// refuses such a series, or nothing.
-std::optional<std::string> seriesValuesErrorMessage(const Series& series, bool complex);
-
-struct ChunkPlan {
-  std::int64_t chunkingSize = 0;
-  std::int64_t windowOffset = 0;
-  std::optional<std::string> warning;  // the chunk size was above half the series
-};
-
-ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
-                     std::optional<std::int64_t> windowOffset);
-
-// "[a, b, c]" in the plain printing of doubles.
-using auxiliary::coefficientsText;
-
-// ---- the whole run ----
-
-// Runs orvane on the arguments (program name first); answers the exit status.
-int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& out);
-
-// As above, writing results to standard output; throws auxiliary::OutputWriteError as soon as
-// they cannot be written.
-int runOrvane(int argc, const char* const* argv);
+// The checks and the reading settings, for the start-up.
+startup::SettingsReview review(const Settings& settings);
 
 }  // namespace orvane

@@ -11,11 +11,11 @@
 // program through the signal, as it does other command-line tools.
 //
 //   int main(int argc, char** argv) {
-//     auxiliary::reserveStandardStreams();
+//     startup::reserveStandardStreams();
 //     try {
-//       return run(argc, argv, [](std::string_view t) { auxiliary::writeOutput(stdout, t); });
+//       return run(argc, argv, [](std::string_view t) { startup::writeOutput(stdout, t); });
 //     } catch (...) {
-//       return auxiliary::statusAfterException(std::current_exception(), "analyse this input");
+//       return startup::statusAfterException(std::current_exception(), "analyse this input");
 //     }
 //   }
 
@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-namespace auxiliary {
+namespace startup {
 
 // Output that could not be written; what() is the system's reason ("No space left on device").
 class OutputWriteError : public std::runtime_error {
@@ -59,4 +59,4 @@ void reserveStandardStreams();
 // answer is the exit status, 255. Never throws.
 int statusAfterException(std::exception_ptr error, std::string_view task) noexcept;
 
-}  // namespace auxiliary
+}  // namespace startup

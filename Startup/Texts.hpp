@@ -1,63 +1,23 @@
 #pragma once
-// Pieces that the drivers of both programs share: option factories, the banner and version line,
-// the titled texts of the early exits, the settings checks whose messages are the same in both,
-// and the plain printing of numbers in messages.
+// The texts of the start-up that both programs share: the banner and version line, the titled
+// texts of the early exits, the messages of the checks whose words are the same in both, and the
+// plain printing of numbers in messages.
 //
 // Every text made here is the same for both programs; the program's own words (its name, its
 // welcome, its notice) are passed in. Where one program words a message its own way, it keeps its
 // own code for it. Numbers in messages print as flagwork::doubleDescription and std::to_string do.
 //
-//   auto help = auxiliary::both<flagwork::BoolOption>("h", "help", "Displays help message.");
-//   if (auto bad = auxiliary::deltaTErrorMessage(deltaT)) OrvaneLog(*bad, ...);
+//   if (auto bad = startup::deltaTErrorMessage(deltaT)) return startup::Stop::error(*bad);
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "Flagwork/CommandLine.hpp"
-#include "Flagwork/Option.hpp"
-
-namespace auxiliary {
-
-// Exit statuses: the command line could not be parsed; a column, file-argument, setting or input
-// error.
-inline constexpr int kStatusParseError = 64;
-inline constexpr int kStatusInputError = 255;
-
-// An option with a short and a long flag, or with a long flag only; neither is required.
-template <class T>
-std::shared_ptr<T> both(const char* shortFlag, const char* longFlag, std::string help) {
-  return std::make_shared<T>(flagwork::ShortFlag{shortFlag}, flagwork::LongFlag{longFlag}, false,
-                             std::move(help));
-}
-template <class T>
-std::shared_ptr<T> longOnly(const char* longFlag, std::string help) {
-  return std::make_shared<T>(flagwork::LongFlag{longFlag}, false, std::move(help));
-}
-
-// What the start-up of a program needs to answer its command line before any input is read.
-struct StartUp {
-  std::string_view parseErrorUsage;  // usage text printed when the command line cannot be parsed
-  std::string_view helpUsage;        // usage text printed for the help option
-  std::string versionLine;           // line printed (with a line feed) for the version option
-  std::string_view licensesTitle;
-  const std::string& (*licenses)();
-  std::string_view referencesTitle;
-  const std::string& (*references)();
-  std::shared_ptr<flagwork::BoolOption> help, version, showLicenses, showReferences;
-};
-
-// Parses the command line (not strict) and answers the early exits in their order: help, version,
-// licences, references. Returns the exit status when the run ends here (64 for a command line that
-// cannot be parsed, 0 for an early exit), or nothing when the program goes on.
-std::optional<int> answerCommandLine(flagwork::CommandLine& cli, const StartUp& startUp, bool colorOn,
-                                     const std::function<void(std::string_view)>& out);
+namespace startup {
 
 // A whole number in decimal, and a double in its plain printing.
 std::string decimal(std::int64_t value);
@@ -115,4 +75,4 @@ std::optional<std::string> abscissaValuesErrorMessage(const std::vector<double>&
 std::string windowLogLine(double filterLower, double filterUpper, std::int64_t lowerIndex,
                           std::int64_t upperIndex);
 
-}  // namespace auxiliary
+}  // namespace startup

@@ -1,16 +1,7 @@
 #pragma once
-// The kestrin program as a chain of steps with plain inputs and outputs:
-//
-//   arguments -> options -> Settings -> (SeriesInput) series -> sort by abscissa -> window
-//   -> detrending -> envelope routine (once, or twice with the second band on the envelope)
-//   -> per-sample table on standard output.
-//
-// runKestrin() runs the chain once and answers the exit status: 0 for a complete run and for the
-// early exits (help, version, licenses, references); 64 when the command line cannot be parsed;
-// 255 for every column, file-argument, setting and input error, and for the two stops without a
-// table (too few points, a failed envelope routine), whose line goes to the output function, so
-// that a script can tell them from a table. Messages go through auxiliary::OrvaneLog; the usage
-// listing goes to standard error.
+// What kestrin takes from its command line: the 21 options with their defaults, the settings made
+// of them, and the checks of those settings that come before the input is read. The start-up
+// (Startup/Startup.hpp) parses and answers the early exits with these texts and options.
 
 #include <cstdint>
 #include <memory>
@@ -18,13 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Auxiliary/DriverSupport.hpp"
 #include "Flagwork/Option.hpp"
 #include "SeriesInput/SeriesInput.hpp"
-#include "Zolvec/Ext/SignalProcessing.hpp"
-#include "kestrin/Output.hpp"
+#include "Startup/Startup.hpp"
 
-namespace kestrinapp {
+namespace kestrin {
 
 // Defaults of the options.
 inline constexpr std::int64_t kDecimate = 1;
@@ -67,6 +56,8 @@ struct KestrinOptions {
 
   KestrinOptions();
   std::vector<std::shared_ptr<flagwork::Option>> all() const;
+  // All options, and the four of the early exits, for the start-up.
+  startup::OptionTable table() const;
 };
 
 // Everything the run takes from the command line. Column numbers are kept as given (1-based), so
@@ -90,12 +81,8 @@ struct Settings {
   std::int64_t verbosity = 0;
 };
 
-// ---- start-up ----
-
-// "# Welcome to kestrin Analysis(version V, build B)." and the maker's notice, styled as the banner.
-std::string bannerText(const std::string& version, const std::string& build, bool colorOn);
-// "kestrin (version V, build B) <notice>."
-std::string versionLine(const std::string& version, const std::string& build, bool colorOn);
+// kestrin's own words in the start-up: banner, version line, usage texts, licences, references.
+startup::ProgramTexts programTexts();
 
 Settings settingsFromOptions(const KestrinOptions& options);
 
@@ -108,57 +95,9 @@ std::optional<std::string> columnClashMessage(const Settings& settings);
 // before the input is read.
 std::optional<std::string> settingsErrorMessage(const Settings& settings);
 
-// The sample spacing after the decimation must be a finite number above 0.
-using auxiliary::deltaTErrorMessage;
-
 seriesinput::InputSettings inputSettings(const Settings& settings);
 
-// ---- series steps ----
+// The checks and the reading settings, for the start-up.
+startup::SettingsReview review(const Settings& settings);
 
-struct Series {
-  std::vector<double> time;
-  std::vector<double> data;
-};
-
-// The (abscissa, ordinate) pairs ordered by ascending abscissa, NaN abscissas after every number;
-// pairs with equal abscissas come out in no defined order.
-Series sortedByAbscissa(std::vector<double> time, std::vector<double> data);
-
-struct WindowChoice {
-  double filterLower = 0.0;
-  double filterUpper = 0.0;
-  std::int64_t lowerIndex = 0;  // first sample at or above filterLower, else 0
-  std::int64_t upperIndex = 0;  // last sample at or below filterUpper, else the last index
-  bool empty() const { return upperIndex < lowerIndex; }
-};
-
-// The bounds (given, or the smallest and largest abscissa) and the samples of an ascending
-// abscissa they select. A bound that no sample meets does not restrict the window.
-WindowChoice chooseWindow(const std::vector<double>& sortedTime, std::optional<double> lower,
-                          std::optional<double> upper);
-
-// The envelope routine transforms the whole series at once: one value that is no finite number
-// would spread over every row. Answers the message that refuses such a series, or nothing.
-std::optional<std::string> seriesValuesErrorMessage(const std::vector<double>& data);
-
-// A table value that is no finite number although every sample was finite means that an
-// intermediate result overflowed (samples near the largest double). Answers the message that
-// refuses the result, or nothing.
-std::optional<std::string> resultOverflowMessage(const TableColumns& columns);
-
-// "[a, b, c]" in the plain printing of doubles.
-using auxiliary::coefficientsText;
-
-// The envelope routine's error as the line after "could not do analysis, Taner threw error: ".
-std::string errorText(const zolvec::ZolvecError& error);
-
-// ---- the whole run ----
-
-// Runs kestrin on the arguments (program name first); answers the exit status.
-int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& out);
-
-// As above, writing results to standard output; throws auxiliary::OutputWriteError as soon as
-// they cannot be written.
-int runKestrin(int argc, const char* const* argv);
-
-}  // namespace kestrinapp
+}  // namespace kestrin

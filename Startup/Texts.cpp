@@ -1,4 +1,4 @@
-#include "Auxiliary/DriverSupport.hpp"
+#include "Startup/Texts.hpp"
 
 #include <cmath>
 #include <limits>
@@ -6,7 +6,7 @@
 #include "Flagwork/NumberText.hpp"
 #include "Platform/TerminalStyle.hpp"
 
-namespace auxiliary {
+namespace startup {
 namespace {
 
 using platform::StyledText;
@@ -57,32 +57,6 @@ void writeTitledText(std::string_view title, std::string_view body, bool colorOn
                      const std::function<void(std::string_view)>& out) {
   out(StyledText(std::string(title)).with(TextStyle::bold).rendered(colorOn) + "\n");
   out(StyledText(std::string(body)).with(TextColor::blue).rendered(colorOn) + "\n");
-}
-
-std::optional<int> answerCommandLine(flagwork::CommandLine& cli, const StartUp& startUp, bool colorOn,
-                                     const std::function<void(std::string_view)>& out) {
-  // The parse error itself is not shown: the usage text tells the user what the program takes.
-  if (cli.parse(false)) {
-    cli.printCustomUsage(startUp.parseErrorUsage);
-    return kStatusParseError;
-  }
-  if (startUp.help->value()) {
-    cli.printCustomUsage(startUp.helpUsage);
-    return 0;
-  }
-  if (startUp.version->value()) {
-    out(startUp.versionLine + "\n");
-    return 0;
-  }
-  if (startUp.showLicenses->value()) {
-    writeTitledText(startUp.licensesTitle, startUp.licenses(), colorOn, out);
-    return 0;
-  }
-  if (startUp.showReferences->value()) {
-    writeTitledText(startUp.referencesTitle, startUp.references(), colorOn, out);
-    return 0;
-  }
-  return std::nullopt;
 }
 
 std::optional<std::string> columnNumberErrorMessage(std::string_view name, std::int64_t number) {
@@ -151,4 +125,4 @@ std::string windowLogLine(double filterLower, double filterUpper, std::int64_t l
          decimal(lowerIndex) + ", " + decimal(upperIndex);
 }
 
-}  // namespace auxiliary
+}  // namespace startup

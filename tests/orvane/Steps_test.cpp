@@ -1,4 +1,4 @@
-#include "orvane/Driver.hpp"
+#include "orvane/Steps.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "Auxiliary/Log.hpp"
 #include "Platform/Precondition.hpp"
+#include "Platform/TerminalStyle.hpp"
 #include "orvane/CollectionChunk.hpp"
 #include "orvane/Output.hpp"
+#include "orvane/Run.hpp"
 
 namespace {
 
@@ -201,13 +204,46 @@ TEST(StartUp, SettingsThatNoRunCanUse) {
 }
 
 TEST(StartUp, BannerAndVersionLine) {
-  EXPECT_EQ(orvane::bannerText("0.0.3", "201", false),
+  const startup::ProgramTexts t = orvane::programTexts();
+  EXPECT_EQ(startup::bannerText(t.welcome, "0.0.3", "201", t.makersNotice, false),
             "Welcome to Orvane Analysis(version 0.0.3, build 201). (c) 2024 the Orvane developers");
-  EXPECT_EQ(orvane::versionLine("0.0.3", "201", false),
+  EXPECT_EQ(startup::versionLine(t.name, "0.0.3", "201", t.makersNotice, false),
             "Orvane (version 0.0.3, build 201) (c) 2024 the Orvane developers.");
-  EXPECT_EQ(orvane::versionLine("unknown", "unknown", true),
+  EXPECT_EQ(startup::versionLine(t.name, "unknown", "unknown", t.makersNotice, true),
             "Orvane (version \x1b[31munknown\x1b[0m, build \x1b[31munknown\x1b[0m) (c) 2024 the Orvane "
             "developers.");
+}
+
+// A run in this process: the usage listing reaches the error stream with the text of its cause.
+TEST(StartUp, UsageListingsByCause) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    int status;
+    const char* usage;
+  };
+  const Case cases[] = {
+      {"help", {"orvane", "--help"}, 0, orvane::kHelpUsageText},
+      {"a value that is no number", {"orvane", "-m", "x"}, 64, orvane::kParseErrorUsageText},
+      {"two files", {"orvane", "a", "b"}, 255, orvane::kHelpUsageText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    platform::ScopedColorOutput colour(false);
+    std::string out, err;
+    std::vector<std::string> log;
+    const int status =
+        orvane::run(c.args, {[&](std::string_view t) { out += t; }, [&](std::string_view t) { err += t; },
+                             [&](std::string_view m) { log.emplace_back(m); }});
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err.rfind(std::string(c.usage) + "\n  -h, --help", 0), 0u) << err;
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().rfind("Welcome to Orvane Analysis(version ", 0), 0u);
+    if (c.status == 255) {
+      EXPECT_EQ(log.back(), "Please provide exactly one file name argument");
+    }
+  }
 }
 
 TEST(StartUp, CoefficientsArePrintedPlainly) {

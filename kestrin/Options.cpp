@@ -1,0 +1,206 @@
+#include "kestrin/Options.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "Startup/Texts.hpp"
+#include "kestrin/Auxiliary/licenses.hpp"
+
+namespace kestrin {
+
+using startup::both;
+using startup::decimal;
+using startup::longOnly;
+using startup::plain;
+
+const char* const kLongUsageText =
+    "Usage: kestrin [options] file\nfile format: tab separated columns, data must be equidistantly spaced. "
+    "Instead of file can specify '-' for stdin.";
+const char* const kShortUsageText =
+    "Usage: kestrin [options] file\nfile format: tab separated columns, data must be equidistantly spaced.";
+
+namespace {
+
+std::optional<std::string> bandErrorMessage(const char* which, double lower, double upper) {
+  // A band that is not a band gives no filter at all: the routine would print not-a-number values.
+  if (!std::isfinite(lower) || !std::isfinite(upper) || upper < lower) {
+    return std::string("ERROR: the ") + which + " frequency band from " + plain(lower) + " to " +
+           plain(upper) +
+           " cannot be used: both limits must be finite numbers and the upper one must not lie below the "
+           "lower one. Aborting";
+  }
+  return std::nullopt;
+}
+
+// The envelope routine shapes its filter with the logarithm of this; where it is not above 0 (or is
+// not a number) every filter value becomes NaN, and the table would be NaN throughout.
+std::optional<std::string> rolloverErrorMessage(double rollover) {
+  constexpr double kLn10 = 2.302585092994046;
+  constexpr double kTenLn2 = 6.931471805599455;
+  if (!((rollover * kLn10) / kTenLn2 + 1.0 > 0.0)) {
+    return "ERROR: the rollOver " + plain(rollover) +
+           " cannot be used: the filter's steepness is defined only for values above " +
+           plain(-kTenLn2 / kLn10) + ". Aborting";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+KestrinOptions::KestrinOptions()
+    : help_option(both<flagwork::BoolOption>("h", "help", "Displays help message.")),
+      lowerFreqLimit_option(both<flagwork::DoubleOption>("l", "lowerFreqLimit",
+                                                         "Lower frequency for taner bandpass. Default: 0.0")),
+      upperFreqLimit_option(both<flagwork::DoubleOption>(
+          "u", "upperFreqLimit", "Upper frequency for taner bandpass. Default: 0.5 (NYQUIST if deltaT = 1)")),
+      lowerFreqLimit_option2(both<flagwork::DoubleOption>(
+          "l2", "lowerFreqLimit2", "Lower frequency for second taner bandpass. Default: 0.0")),
+      upperFreqLimit_option2(both<flagwork::DoubleOption>(
+          "u2", "upperFreqLimit2",
+          "Upper frequency for second taner bandpass. Default: 0.5 (NYQUIST if deltaT = 1)")),
+      rollover_option(
+          both<flagwork::DoubleOption>("r", "rollOver", "rollOver. Default: 1e12 roll-off/octave")),
+      detrending_option(both<flagwork::IntOption>("d", "detrendingOrder",
+                                                  "Order for polynomial detrending. 0 removes DC only. >0 "
+                                                  "removes a polynomial fit. Default: not set")),
+      filterAbscissaLower(both<flagwork::DoubleOption>(
+          "s", "filterAbscissaLower",
+          "filter on Abscissa (x-axis) data greater or equal than value specified.")),
+      filterAbscissaUpper(both<flagwork::DoubleOption>(
+          "e", "filterAbscissaUpper",
+          "filter on Abscissa (x-axis) data lesser or equal than value specified.")),
+      columnSeparator_option(both<flagwork::StringOption>(
+          "z", "columnSeparator",
+          "Use this as columns separtor for input file instead of default tab \\t. Default: \\t")),
+      skipHeaderLines_option(both<flagwork::IntOption>(
+          "k", "skipHeaderLines", "Specify number of (header)lines to be skipped. Default: 0")),
+      abscissa_option(both<flagwork::IntOption>(
+          "a", "abscissaColumn", "Specify column number for abscissa (time or depth). Default: 1")),
+      ordinate_option(both<flagwork::IntOption>("o", "ordinateColumn",
+                                                "Specify column number for ordinate (data). Default: 2")),
+      deltat_option(both<flagwork::DoubleOption>("t", "deltat",
+                                                 "Specify time/depth offset between data. Default: 1.0")),
+      t0_option(
+          both<flagwork::DoubleOption>("O", "timeOrigin", "Specify time/depth origin. Default: first time")),
+      ems_option(longOnly<flagwork::BoolOption>(
+          "time_scaling", "Specify if time column is in negative days, and convert to kyr. Default: false")),
+      decimate_option(both<flagwork::IntOption>(
+          "n", "decimate", "Specify decimation of input data. Default: 1 (take every value)")),
+      version_option(
+          longOnly<flagwork::BoolOption>("version", "Shows current version and build of this software")),
+      verbosity(both<flagwork::CounterOption>(
+          "v", "verbose", "Print verbose messages. Specify multiple times to increase verbosity.")),
+      display_references(
+          longOnly<flagwork::BoolOption>("references", "Shows references to papers and sources.")),
+      display_licenses(longOnly<flagwork::BoolOption>(
+          "licenses", "Shows licenses of code components used in this software.")) {}
+
+std::vector<std::shared_ptr<flagwork::Option>> KestrinOptions::all() const {
+  return {help_option,
+          lowerFreqLimit_option,
+          upperFreqLimit_option,
+          lowerFreqLimit_option2,
+          upperFreqLimit_option2,
+          rollover_option,
+          detrending_option,
+          filterAbscissaLower,
+          filterAbscissaUpper,
+          columnSeparator_option,
+          skipHeaderLines_option,
+          abscissa_option,
+          ordinate_option,
+          deltat_option,
+          t0_option,
+          ems_option,
+          decimate_option,
+          version_option,
+          verbosity,
+          display_references,
+          display_licenses};
+}
+
+startup::OptionTable KestrinOptions::table() const {
+  return {all(), help_option, version_option, display_licenses, display_references};
+}
+
+startup::ProgramTexts programTexts() {
+  return {"# Welcome to kestrin Analysis",
+          "kestrin",
+          kMakersNotice,
+          kLongUsageText,
+          kLongUsageText,
+          kShortUsageText,
+          "kestrin Licenses:",
+          licenses,
+          "kestrin Notes and References:",
+          references};
+}
+
+Settings settingsFromOptions(const KestrinOptions& o) {
+  Settings s;
+  s.lowerFreqLimit = o.lowerFreqLimit_option->value().value_or(klowerFreqLimit);
+  s.upperFreqLimit = o.upperFreqLimit_option->value().value_or(kupperFreqLimit);
+  s.lowerFreqLimit2 = o.lowerFreqLimit_option2->value();
+  s.upperFreqLimit2 = o.upperFreqLimit_option2->value();
+  s.rollover = o.rollover_option->value().value_or(krollOver);
+  s.detrendOrder = o.detrending_option->value();
+  s.decimate = o.decimate_option->value().value_or(kDecimate);
+  s.columnSeparator = o.columnSeparator_option->value().value_or(kcolumnSeparator);
+  s.skipHeaderLines = o.skipHeaderLines_option->value().value_or(kskipHeaderLines);
+  s.abscissaColumnNumber = o.abscissa_option->value().value_or(kabscissaColumn);
+  s.ordinateColumnNumber = o.ordinate_option->value().value_or(kordinateColumn);
+  s.deltaT = o.deltat_option->value().value_or(kdeltaT);
+  s.timeScaling = o.ems_option->value();
+  s.filterAbscissaLower = o.filterAbscissaLower->value();
+  s.filterAbscissaUpper = o.filterAbscissaUpper->value();
+  s.verbosity = o.verbosity->value();
+  return s;
+}
+
+std::optional<std::string> columnClashMessage(const Settings& s) {
+  if (s.abscissaColumnNumber == s.ordinateColumnNumber) {
+    return "ERROR: Specified abscissa(" + decimal(s.abscissaColumnNumber) + ", ordinate(" +
+           decimal(s.ordinateColumnNumber) + " columns cannot be the same ";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> settingsErrorMessage(const Settings& s) {
+  const std::pair<const char*, std::int64_t> columns[] = {{"abscissa", s.abscissaColumnNumber},
+                                                          {"ordinate", s.ordinateColumnNumber}};
+  for (const auto& [name, number] : columns) {
+    if (auto bad = startup::columnNumberErrorMessage(name, number)) return bad;
+  }
+  if (auto bad = startup::detrendOrderErrorMessage(s.detrendOrder)) return bad;
+  if (auto bad = bandErrorMessage("first", s.lowerFreqLimit, s.upperFreqLimit)) return bad;
+  if (auto bad = rolloverErrorMessage(s.rollover)) return bad;
+  if (s.lowerFreqLimit2 && s.upperFreqLimit2) {
+    if (auto bad = bandErrorMessage("second", *s.lowerFreqLimit2, *s.upperFreqLimit2)) return bad;
+  }
+  return std::nullopt;
+}
+
+seriesinput::InputSettings inputSettings(const Settings& s) {
+  seriesinput::InputSettings in;
+  in.skipHeaderLines = s.skipHeaderLines;
+  in.decimate = s.decimate;
+  in.deltaT = s.deltaT;
+  in.columnSeparator = s.columnSeparator;
+  // settingsErrorMessage() has refused the one number whose index cannot be formed.
+  in.abscissaColumn = s.abscissaColumnNumber - 1;
+  in.ordinateColumn = s.ordinateColumnNumber - 1;
+  in.complex = false;
+  in.originalLine = seriesinput::OriginalLineForm::quotedFields;
+  in.negativeDaysToKiloyears = s.timeScaling;
+  in.zeroAbscissaAsPositive = true;
+  return in;
+}
+
+startup::SettingsReview review(const Settings& s) {
+  startup::SettingsReview r{s.verbosity, columnClashMessage(s), settingsErrorMessage(s), {}};
+  // Only settings that pass have reading settings: a column number without an index has none.
+  if (!r.settingsError) r.input = inputSettings(s);
+  return r;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,248 @@
+#include "orvane/Options.hpp"
+
+#include <utility>
+
+#include "Auxiliary/Log.hpp"
+#include "Flagwork/NumberText.hpp"
+#include "Startup/Texts.hpp"
+#include "orvane/licenses.hpp"
+
+namespace orvane {
+
+using auxiliary::logMessageType;
+using auxiliary::OrvaneLog;
+using startup::both;
+using startup::decimal;
+using startup::longOnly;
+
+const char* const kHelpUsageText =
+    "Usage: orvane [options] file\nfile format: tab separated columns, data must be equidistantly spaced. "
+    "Instead of file can specify '-' for stdin.";
+const char* const kParseErrorUsageText =
+    "Usage: orvane [options] file\nfile format: tab separated columns, data must be equidistantly spaced.  "
+    "Instead of file can specify '-' for stdin.";
+
+OrvaneOptions::OrvaneOptions()
+    : help_option(both<flagwork::BoolOption>("h", "help", "Displays help message.")),
+      fracRMSChangeLimit_option(
+          both<flagwork::DoubleOption>("r", "fracRMSChangeLimit", "fracRMSChangeLimit. Default: 0.000002")),
+      fracFreqAccuracyLimit_option(both<flagwork::DoubleOption>(
+          "f", "fracFreqAccuracyLimit", "fracFreqAccuracyLimit. Default: 0.00000001")),
+      maxFrequencies_option(both<flagwork::IntOption>(
+          "m", "maxFrequencies", "maxFrequencies. Default: " + decimal(kmaxFrequencies))),
+      freqCycleLimit_option(both<flagwork::IntOption>(
+          "c", "freqCycleLimit", "freqCycleLimit. Default: " + decimal(kfreqCycleLimit))),
+      lowerFreqLimit_option(
+          both<flagwork::DoubleOption>("l", "lowerFreqLimit", "lowerFreqLimit. Default: 0.0")),
+      upperFreqLimit_option(
+          both<flagwork::DoubleOption>("u", "upperFreqLimit", "upperFreqLimit. Default: 0.5 (NYQUIST)")),
+      detrending_option(both<flagwork::IntOption>("d", "detrendingOrder",
+                                                  "Order for polynomial detrending. 0 removes DC only. >0 "
+                                                  "removes a polynomial fit. Default: not set")),
+      detrending_option2(both<flagwork::BoolOption>(
+          "dC", "detrendChunks", "Option to apply detrending (-d) to individual chunks. Default: false")),
+      filterAbscissaLower(both<flagwork::DoubleOption>(
+          "fAL", "filterAbscissaLower",
+          "filter on Abscissa (x-axis) data greater or equal than value specified.")),
+      filterAbscissaUpper(both<flagwork::DoubleOption>(
+          "fAU", "filterAbscissaUpper",
+          "filter on Abscissa (x-axis) data lesser or equal than value specified.")),
+      chunking_option(both<flagwork::IntOption>(
+          "s", "chunkSize", "Split the input file into chunks of this size. Default: not set, no chunking")),
+      windowoffset_option(both<flagwork::IntOption>(
+          "w", "window_offsets",
+          "Specify windowing offset for evolutive analysis. Default: chunkSize if set, or None.")),
+      columnSeparator_option(both<flagwork::StringOption>(
+          "z", "columnSeparator",
+          "Use this as columns separtor for input file instead of default tab \\t. Default: \\t")),
+      skipHeaderLines_option(both<flagwork::IntOption>(
+          "k", "skipHeaderLines", "Specify number of (header)lines to be skipped. Default: 0")),
+      decimate_option(both<flagwork::IntOption>(
+          "n", "decimate", "Specify decimation of input data. Default: 1 (take every value)")),
+      abscissa_option(both<flagwork::IntOption>(
+          "a", "abscissaColumn", "Specify column number for abscissa (time or depth). Default: 1")),
+      ordinate_option(both<flagwork::IntOption>("o", "ordinateColumn",
+                                                "Specify column number for ordinate (data). Default: 2")),
+      complex_option(both<flagwork::BoolOption>(
+          "C", "complex",
+          "Compute spectra for complex input. Default: false. If true, by default takes values from abscissa "
+          "column + 1.")),
+      complex_ordinate_option(both<flagwork::IntOption>(
+          "Co", "ComplexOrdinateColumn",
+          "Specify column number for ordinate (data), complex part. Default: 3 (if C option used)")),
+      deltat_option(both<flagwork::DoubleOption>("t", "deltaT",
+                                                 "Specify time/depth offset between data. Default: 1.0")),
+      ratio_option(both<flagwork::BoolOption>("x", "ratios",
+                                              "Compute and output frequency ratio matrix. Default: false.")),
+      ratio_list(longOnly<flagwork::StringOption>("ratio_list",
+                                                  "If ratio_option is set, provides comma separated list of "
+                                                  "frequency ratios to highlight in output.")),
+      output_detrended(longOnly<flagwork::StringOption>(
+          "output_detrended_data", "Output detrended data to this filename. Not implemented yet.")),
+      version_option(
+          longOnly<flagwork::BoolOption>("version", "Shows current version and build of this software")),
+      verbosity(both<flagwork::CounterOption>(
+          "v", "verbose", "Print verbose messages. Specify multiple times to increase verbosity.")),
+      display_references(
+          longOnly<flagwork::BoolOption>("references", "Shows references to papers and sources.")),
+      display_licenses(longOnly<flagwork::BoolOption>(
+          "licenses", "Shows licenses of code components used in this software.")) {}
+
+std::vector<std::shared_ptr<flagwork::Option>> OrvaneOptions::all() const {
+  return {help_option,
+          fracRMSChangeLimit_option,
+          fracFreqAccuracyLimit_option,
+          maxFrequencies_option,
+          freqCycleLimit_option,
+          lowerFreqLimit_option,
+          upperFreqLimit_option,
+          detrending_option,
+          detrending_option2,
+          filterAbscissaLower,
+          filterAbscissaUpper,
+          chunking_option,
+          windowoffset_option,
+          columnSeparator_option,
+          skipHeaderLines_option,
+          decimate_option,
+          abscissa_option,
+          ordinate_option,
+          complex_option,
+          complex_ordinate_option,
+          deltat_option,
+          ratio_option,
+          ratio_list,
+          output_detrended,
+          version_option,
+          verbosity,
+          display_references,
+          display_licenses};
+}
+
+startup::OptionTable OrvaneOptions::table() const {
+  return {all(), help_option, version_option, display_licenses, display_references};
+}
+
+startup::ProgramTexts programTexts() {
+  return {"Welcome to Orvane Analysis",
+          "Orvane",
+          kMakersNotice,
+          kParseErrorUsageText,
+          kHelpUsageText,
+          kHelpUsageText,
+          "Orvane Licenses:",
+          licenses,
+          "Orvane Notes and References:",
+          references};
+}
+
+Settings settingsFromOptions(const OrvaneOptions& o) {
+  Settings s;
+  s.fracRMSChangeLimit = o.fracRMSChangeLimit_option->value().value_or(kfracRMSChangeLimit);
+  s.fracFreqAccuracyLimit = o.fracFreqAccuracyLimit_option->value().value_or(kfracFreqAccuracyLimit);
+  s.maxFrequencies = o.maxFrequencies_option->value().value_or(kmaxFrequencies);
+  s.freqCycleLimit = o.freqCycleLimit_option->value().value_or(kfreqCycleLimit);
+  s.lowerFreqLimit = o.lowerFreqLimit_option->value().value_or(klowerFreqLimit);
+  s.upperFreqLimit = o.upperFreqLimit_option->value().value_or(kupperFreqLimit);
+  s.detrendOrder = o.detrending_option->value();
+  s.detrendChunks = o.detrending_option2->value();
+  s.complex = o.complex_option->value();
+  s.decimate = o.decimate_option->value().value_or(kDecimate);
+  s.columnSeparator = o.columnSeparator_option->value().value_or(kcolumnSeparator);
+  s.skipHeaderLines = o.skipHeaderLines_option->value().value_or(kskipHeaderLines);
+  s.abscissaColumnNumber = o.abscissa_option->value().value_or(kabscissaColumn);
+  s.ordinateColumnNumber = o.ordinate_option->value().value_or(kordinateColumn);
+  s.ordinateComplexColumnNumber = o.complex_ordinate_option->value().value_or(kordinateComplexColumn);
+  s.deltaT = o.deltat_option->value().value_or(kdeltaT);
+  s.ratioMatrix = o.ratio_option->value();
+  s.filterAbscissaLower = o.filterAbscissaLower->value();
+  s.filterAbscissaUpper = o.filterAbscissaUpper->value();
+  s.chunkSize = o.chunking_option->value();
+  s.windowOffset = o.windowoffset_option->value();
+  s.outputDetrendedGiven = o.output_detrended->wasSet();
+  s.verbosity = o.verbosity->value();
+  return s;
+}
+
+std::vector<double> parseRatioList(std::string_view text) {
+  std::vector<double> ratios;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = text.find(',', start);
+    const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
+    double value = 0.0;
+    if (end > start && flagwork::parseNumberText(text.substr(start, end - start), value))
+      ratios.push_back(value);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return ratios;
+}
+
+std::optional<std::string> columnClashMessage(const Settings& s) {
+  if (s.abscissaColumnNumber == s.ordinateColumnNumber &&
+      s.ordinateColumnNumber == s.ordinateComplexColumnNumber) {
+    return "ERROR: Specified abscissa(" + decimal(s.abscissaColumnNumber) + ", ordinate(" +
+           decimal(s.ordinateColumnNumber) + ", and complex ordinate (" +
+           decimal(s.ordinateComplexColumnNumber) + ") columns cannot be the same ";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> settingsErrorMessage(const Settings& s) {
+  const std::pair<const char*, std::int64_t> columns[] = {
+      {"abscissa", s.abscissaColumnNumber},
+      {"ordinate", s.ordinateColumnNumber},
+      {"complex ordinate", s.ordinateComplexColumnNumber}};
+  for (const auto& [name, number] : columns) {
+    if (auto bad = startup::columnNumberErrorMessage(name, number)) return bad;
+  }
+  if (auto bad = startup::detrendOrderErrorMessage(s.detrendOrder)) return bad;
+  if (s.maxFrequencies < 0) {
+    return "ERROR: maxFrequencies must be 0 or more (given " + decimal(s.maxFrequencies) + "). Aborting";
+  }
+  if (s.freqCycleLimit < 0) {
+    return "ERROR: freqCycleLimit must be 0 or more (given " + decimal(s.freqCycleLimit) + "). Aborting";
+  }
+  return std::nullopt;
+}
+
+seriesinput::InputSettings inputSettings(const Settings& s) {
+  seriesinput::InputSettings in;
+  in.skipHeaderLines = s.skipHeaderLines;
+  in.decimate = s.decimate;
+  in.deltaT = s.deltaT;
+  in.columnSeparator = s.columnSeparator;
+  // settingsErrorMessage() has refused the one number whose index cannot be formed.
+  in.abscissaColumn = s.abscissaColumnNumber - 1;
+  in.ordinateColumn = s.ordinateColumnNumber - 1;
+  in.ordinateComplexColumn = s.ordinateComplexColumnNumber - 1;
+  in.complex = s.complex;
+  return in;
+}
+
+Settings settingsWithNotes(const OrvaneOptions& o) {
+  Settings s = settingsFromOptions(o);
+  if (o.ratio_list->wasSet()) {
+    if (o.ratio_option->value()) {
+      s.ratios = parseRatioList(*o.ratio_list->value());
+    } else {
+      OrvaneLog("WARNING: ratio_list option was set but ratio_option was not set", logMessageType::error,
+                s.verbosity);
+    }
+  }
+  if (o.windowoffset_option->wasSet() && !o.chunking_option->wasSet()) {
+    OrvaneLog("WARNING: windowing option was set but chunking_option was not set", logMessageType::error,
+              s.verbosity);
+  }
+  return s;
+}
+
+startup::SettingsReview review(const Settings& s) {
+  startup::SettingsReview r{s.verbosity, columnClashMessage(s), settingsErrorMessage(s), {}};
+  // Only settings that pass have reading settings: a column number without an index has none.
+  if (!r.settingsError) r.input = inputSettings(s);
+  return r;
+}
+
+}  // namespace orvane

@@ -1,0 +1,49 @@
+#include "orvane/Run.hpp"
+
+#include <cstdio>
+#include <utility>
+
+#include "Startup/CheckedOutput.hpp"
+#include "orvane/Options.hpp"
+#include "orvane/Steps.hpp"
+
+namespace orvane {
+namespace {
+
+// Everything after the start-up: the window, the detrending, the chunks and their analysis.
+startup::Outcome<> analyse(const Settings& settings, startup::Input input, const startup::TextFunction& out) {
+  const double deltaT = input.deltaT;
+  auto series = windowedSeries(settings, std::move(input));
+  if (!series.ok()) return series.stop();
+  if (auto detrended = detrendWholeSet(settings, *series); !detrended.ok()) return detrended;
+  const auto plan = plannedChunks(settings, static_cast<std::int64_t>(series->data.size()));
+  if (!plan.ok()) return plan.stop();
+  return analyseChunks(settings, *series, *plan, deltaT, out);
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& arguments, const startup::Streams& streams) {
+  const startup::RunScope scope(streams);
+  OrvaneOptions options;
+  Settings settings;
+  auto input = startup::start(
+      arguments, programTexts(), options.table(),
+      [&] {
+        settings = settingsWithNotes(options);
+        return review(settings);
+      },
+      streams);
+  if (!input.ok()) return startup::report(input.stop(), streams);
+  return startup::report(analyse(settings, std::move(*input), streams.out), streams);
+}
+
+int run(int argc, const char* const* argv) {
+  // Each chunk's block reaches the reader before the next chunk is analysed, and a block that
+  // cannot be written ends the run there instead of after every chunk.
+  const int status = run(std::vector<std::string>(argv, argv + argc), startup::standardStreams(true));
+  startup::finishOutput(stdout);
+  return status;
+}
+
+}  // namespace orvane

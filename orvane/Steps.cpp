@@ -1,0 +1,332 @@
+#include "orvane/Steps.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "Auxiliary/Log.hpp"
+#include "Flagwork/NumberText.hpp"
+#include "Platform/Dft.hpp"
+#include "Platform/TerminalStyle.hpp"
+#include "SeriesInput/MessageText.hpp"
+#include "Zolvec/Ext/FFT2.hpp"
+#include "Zolvec/Ext/Fitting.hpp"
+#include "Zolvec/Statistics.hpp"
+#include "orvane/CollectionChunk.hpp"
+#include "orvane/Output.hpp"
+#include "orvane/naff_math.hpp"
+
+namespace orvane {
+
+using auxiliary::logMessageType;
+using auxiliary::OrvaneLog;
+using startup::decimal;
+using startup::Outcome;
+using startup::Stop;
+
+namespace {
+
+// detrend() of the library, with the reason why a fit cannot be made in words; `part` names the
+// series in that message ("" for the ordinate of the whole set).
+Outcome<zolvec::Detrended> fitted(std::span<const double> y, std::int64_t degree, std::string_view part) {
+  const auto points = static_cast<std::ptrdiff_t>(y.size());
+  const zolvec::FitRefusal refusal = zolvec::indexFitRefusal(points, degree);
+  if (refusal != zolvec::FitRefusal::none) {
+    const auto why = refusal == zolvec::FitRefusal::tooFewPoints ? startup::FitFailure::tooFewPoints
+                                                                 : startup::FitFailure::powersOverflow;
+    return Stop::error(startup::polynomialFitErrorMessage(degree, y.size(), why, part));
+  }
+  auto fit = zolvec::detrend(y, degree);
+  if (!fit) {
+    return Stop::error(
+        startup::polynomialFitErrorMessage(degree, y.size(), startup::FitFailure::noFiniteSolution, part));
+  }
+  return std::move(*fit);
+}
+
+// Whether to fit a polynomial to `fitPoints` samples of a series of `seriesPoints`. A series of
+// one sample is never analysed (nothing is printed for it): it is still fitted, and the fit
+// logged, where a fit can be made, but a fit it cannot take ends nothing.
+bool fitWanted(std::size_t seriesPoints, std::size_t fitPoints, std::int64_t degree) {
+  return seriesPoints > 1 || zolvec::canFitPolynomial(static_cast<std::ptrdiff_t>(fitPoints), degree);
+}
+
+}  // namespace
+
+namespace {
+
+// The four searches of the window over an abscissa read in the given index order.
+template <class At>
+WindowChoice searchWindow(std::size_t n, At at, double lower, double upper) {
+  WindowChoice w;
+  w.filterLower = lower;
+  w.filterUpper = upper;
+  std::optional<std::size_t> start1, start2, end1, end2;
+  for (std::size_t i = 0; i < n && !start1; ++i)
+    if (at(i) >= lower) start1 = i;
+  for (std::size_t i = n; i-- > 0 && !start2;)
+    if (at(i) <= lower) start2 = i;
+  for (std::size_t i = n; i-- > 0 && !end1;)
+    if (at(i) <= upper) end1 = i;
+  for (std::size_t i = 0; i < n && !end2; ++i)
+    if (at(i) >= upper) end2 = i;
+  // No sample at or above the lower bound, or none at or below the upper one: the range lies
+  // wholly beyond one end of the data, or a bound is not a number.
+  if (!start1 || !end1) return w;
+  std::pair<std::size_t, std::size_t> pair(*start1, *end1);
+  // A lower bound below every abscissa or an upper bound above every abscissa asks for the
+  // samples from the first one, or up to the last one: the first pair holds them. Otherwise the
+  // first pair is taken when its samples lie inside the range, and the two samples around the
+  // range when none does.
+  if (start2 && end2) {
+    const double d = std::fabs(lower - upper);
+    const double s = std::fabs(at(*end1) - at(*start1));
+    if (!(d >= s)) pair = std::pair(*start2, *end2);
+  }
+  w.lowerIndex = std::min(pair.first, pair.second);
+  w.upperIndex = std::max(pair.first, pair.second);
+  return w;
+}
+
+bool isDecreasing(const std::vector<double>& t) {
+  if (t.size() < 2) return false;
+  for (std::size_t i = 1; i < t.size(); ++i)
+    if (!(t[i] <= t[i - 1])) return false;
+  return t.front() > t.back();
+}
+
+}  // namespace
+
+WindowChoice chooseWindow(const std::vector<double>& time, std::optional<double> lower,
+                          std::optional<double> upper) {
+  const double filterLower = lower ? *lower : zolvec::min(time);
+  const double filterUpper = upper ? *upper : zolvec::max(time);
+  const std::size_t n = time.size();
+  if (isDecreasing(time) && (lower || upper)) {
+    // A decreasing abscissa is searched from its end, so that the bounds cut it as they would cut
+    // the same samples in increasing order; the indexes are mapped back to the input order.
+    WindowChoice w = searchWindow(
+        n, [&](std::size_t i) { return time[n - 1 - i]; }, filterLower, filterUpper);
+    if (w.lowerIndex && w.upperIndex) {
+      const std::size_t lo = n - 1 - *w.upperIndex;
+      const std::size_t hi = n - 1 - *w.lowerIndex;
+      w.lowerIndex = lo;
+      w.upperIndex = hi;
+    }
+    return w;
+  }
+  return searchWindow(
+      n, [&](std::size_t i) { return time[i]; }, filterLower, filterUpper);
+}
+
+void applyWindow(Series& series, std::size_t lowerIndex, std::size_t upperIndex, bool complex) {
+  auto cut = [&](std::vector<double>& v) {
+    v = std::vector<double>(v.begin() + static_cast<std::ptrdiff_t>(lowerIndex),
+                            v.begin() + static_cast<std::ptrdiff_t>(upperIndex) + 1);
+  };
+  cut(series.time);
+  cut(series.data);
+  if (complex) cut(series.cplxdata);
+}
+
+std::optional<std::string> seriesValuesErrorMessage(const Series& series, bool complex) {
+  auto check = [](const std::vector<double>& values, const std::string& part) -> std::optional<std::string> {
+    double sumOfSquares = 0.0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (!std::isfinite(values[i])) return startup::nonFiniteValueMessage(part, values[i], i);
+      sumOfSquares += values[i] * values[i];
+    }
+    // Removing the mean can double a value, and a projection sums n products: 4 n times the sum
+    // of squares bounds every square the analysis forms.
+    if (!std::isfinite(4.0 * static_cast<double>(values.size()) * sumOfSquares)) {
+      return "ERROR: the " + part +
+             " values are too large to analyse: the sums of their squares overflow. Aborting";
+    }
+    return std::nullopt;
+  };
+  if (auto bad = check(series.data, "ordinate")) return bad;
+  if (complex) return check(series.cplxdata, "imaginary ordinate");
+  return std::nullopt;
+}
+
+ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
+                     std::optional<std::int64_t> windowOffset) {
+  ChunkPlan plan;
+  plan.chunkingSize = total;
+  plan.windowOffset = total;
+  if (chunkSize && *chunkSize <= total / 2) {
+    plan.chunkingSize = *chunkSize;
+    plan.windowOffset = windowOffset.value_or(*chunkSize);
+  } else if (chunkSize) {
+    plan.warning = "WARNING: requested chunk size " + decimal(*chunkSize) + " > data.count/2 (" +
+                   decimal(total / 2) + "); Ignoring and using whole data set";
+  }
+  return plan;
+}
+
+Outcome<Series> windowedSeries(const Settings& s, startup::Input input) {
+  const auto v = s.verbosity;
+  Series series{std::move(input.time), std::move(input.data), std::move(input.cplxdata)};
+  if (series.time.empty()) {
+    return Stop::error("ERROR: file " + seriesinput::fileURLText(input.fileName) +
+                       " holds no samples to analyse. Aborting");
+  }
+  const WindowChoice w = chooseWindow(series.time, s.filterAbscissaLower, s.filterAbscissaUpper);
+  if (!w.lowerIndex || !w.upperIndex) {
+    return Stop::error("ERROR: cannot obtain indices of the abscissa window from " +
+                       flagwork::doubleDescription(w.filterLower) + " to " +
+                       flagwork::doubleDescription(w.filterUpper) + " in file " +
+                       seriesinput::fileURLText(input.fileName) + " (" +
+                       decimal(static_cast<std::int64_t>(series.time.size())) + " samples). Aborting");
+  }
+  OrvaneLog(startup::windowLogLine(w.filterLower, w.filterUpper, static_cast<std::int64_t>(*w.lowerIndex),
+                                   static_cast<std::int64_t>(*w.upperIndex)),
+            logMessageType::info, v);
+  applyWindow(series, *w.lowerIndex, *w.upperIndex, s.complex);
+  if (auto bad = seriesValuesErrorMessage(series, s.complex)) return Stop::error(std::move(*bad));
+  return series;
+}
+
+Outcome<> detrendWholeSet(const Settings& s, Series& series) {
+  const auto v = s.verbosity;
+  if (s.detrendChunks) return {};
+  if (!s.detrendOrder) {
+    if (s.outputDetrendedGiven) {
+      OrvaneLog("Option to output detrended value set, but no detrending requested.", logMessageType::warn,
+                v);
+    }
+    return {};
+  }
+  if (!fitWanted(series.data.size(), series.data.size(), *s.detrendOrder)) return {};
+  const std::string order = decimal(*s.detrendOrder);
+  auto real = fitted(series.data, *s.detrendOrder, "");
+  if (!real.ok()) return real.stop();
+  if (!s.complex) {
+    series.data = std::move(real->detrended);
+    OrvaneLog("Detrending coefficients order (high to low) " + order + " : " +
+                  startup::coefficientsText(real->coefficients),
+              logMessageType::info, v);
+    return {};
+  }
+  auto imag = fitted(series.cplxdata, *s.detrendOrder, "the imaginary ordinate");
+  if (!imag.ok()) return imag.stop();
+  series.data = std::move(real->detrended);
+  series.cplxdata = std::move(imag->detrended);
+  OrvaneLog("Detrending coefficients (REAL) order (high to low) " + order + " : " +
+                startup::coefficientsText(real->coefficients),
+            logMessageType::info, v);
+  OrvaneLog("Detrending coefficients (IMAG) order (high to low) " + order + " : " +
+                startup::coefficientsText(imag->coefficients),
+            logMessageType::info, v);
+  return {};
+}
+
+Outcome<ChunkPlan> plannedChunks(const Settings& s, std::int64_t total) {
+  ChunkPlan plan = planChunks(total, s.chunkSize, s.windowOffset);
+  if (plan.warning) OrvaneLog(*plan.warning, logMessageType::error, 0);
+  if (plan.chunkingSize > 0 && plan.chunkingSize < total && plan.windowOffset <= 0) {
+    return Stop::error("ERROR: the window offset must be 1 or more when chunking (given " +
+                       decimal(plan.windowOffset) + "). Aborting");
+  }
+  return plan;
+}
+
+namespace {
+
+// The arrays the analysis of one chunk needs, kept from chunk to chunk so that their memory is
+// reused: a chunk is an index range into the series, copied only where the analysis wants an
+// array of its own.
+struct ChunkBuffers {
+  std::vector<double> data;
+  std::vector<double> imag;
+};
+
+// The series values of one chunk: the series itself when the chunk is all of it, else a copy into
+// the buffer.
+const std::vector<double>& chunkValues(const std::vector<double>& series, const ChunkRange& range,
+                                       std::vector<double>& buffer) {
+  if (range.start == 0 && range.count == series.size()) return series;
+  const auto first = series.begin() + static_cast<std::ptrdiff_t>(range.start);
+  buffer.assign(first, first + static_cast<std::ptrdiff_t>(range.count));
+  return buffer;
+}
+
+// Detrending (when asked for each chunk) and the analysis of chunk i: its result for the table,
+// or nothing to print.
+Outcome<std::optional<NAFFResult>> analyseChunk(const Settings& s, const Series& series, std::size_t i,
+                                                const ChunkRange& range, double deltaT,
+                                                const platform::DftSetup* setup, ChunkBuffers& buffers) {
+  const auto v = s.verbosity;
+  const std::string index = decimal(static_cast<std::int64_t>(i));
+  const std::vector<double>* dataChunk = nullptr;
+  const std::vector<double>* imagChunk = nullptr;
+  if (s.detrendChunks && !s.detrendOrder) {
+    OrvaneLog("Detrending coefficients order not set, using default of 0", logMessageType::warn, v);
+  }
+  const std::int64_t degree = s.detrendOrder.value_or(0);
+  if (s.detrendChunks && fitWanted(series.data.size(), range.count, degree)) {
+    auto real = fitted(range.of(series.data), degree, "chunk #" + index);
+    if (!real.ok()) return real.stop();
+    buffers.data = std::move(real->detrended);
+    dataChunk = &buffers.data;
+    OrvaneLog("Chunk #" + index + ", detrending coefficients order " + decimal(degree) + " : " +
+                  startup::coefficientsText(real->coefficients),
+              logMessageType::info, v);
+    if (s.complex) {
+      auto imag = fitted(range.of(series.cplxdata), degree, "the imaginary ordinate of chunk #" + index);
+      if (!imag.ok()) return imag.stop();
+      buffers.imag = std::move(imag->detrended);
+      imagChunk = &buffers.imag;
+      OrvaneLog("Chunk #" + index + ", detrending coefficients (IMAG) order " + decimal(degree) + " : " +
+                    startup::coefficientsText(imag->coefficients),
+                logMessageType::info, v);
+    }
+  }
+  // A series of one sample has nothing to analyse; such a run prints nothing.
+  if (series.data.size() <= 1) return std::optional<NAFFResult>();
+  if (dataChunk == nullptr) dataChunk = &chunkValues(series.data, range, buffers.data);
+  if (s.complex && imagChunk == nullptr) imagChunk = &chunkValues(series.cplxdata, range, buffers.imag);
+  const double t0 = series.time[range.start];
+  return std::optional<NAFFResult>(performNAFF(
+      *dataChunk, imagChunk, deltaT, s.maxFrequencies, t0, s.maxFrequencies, s.fracRMSChangeLimit,
+      s.freqCycleLimit, s.fracFreqAccuracyLimit, s.lowerFreqLimit, s.upperFreqLimit, setup, s.complex));
+}
+
+}  // namespace
+
+Outcome<> analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan, double deltaT,
+                        const startup::TextFunction& out) {
+  const std::vector<ChunkRange> ranges =
+      chunkRanges(series.data.size(), plan.chunkingSize, plan.windowOffset);
+  if (ranges.empty()) return {};
+
+  std::size_t maxSize = 0;
+  for (const ChunkRange& r : ranges) maxSize = std::max(maxSize, r.count);
+  const std::int64_t M = zolvec::nextDFTn(static_cast<std::int64_t>(maxSize));
+  platform::UniqueDftSetup weights(
+      s.complex ? platform::createComplexDftSetup(nullptr, M, platform::DftDirection::forward)
+                : platform::createRealDftSetup(nullptr, M, platform::DftDirection::forward));
+
+  const bool colorOn = platform::colorOutputEnabled();
+  ChunkBuffers buffers;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const ChunkRange& range = ranges[i];
+    // Every chunk of the longest length shares the one setup; a shorter last chunk may need its own.
+    const platform::DftSetup* setup =
+        zolvec::nextDFTn(static_cast<std::int64_t>(range.count)) == M ? weights.get() : nullptr;
+    const auto chunk = analyseChunk(s, series, i, range, deltaT, setup, buffers);
+    if (!chunk.ok()) return chunk.stop();
+    if (!*chunk) continue;
+    const NAFFResult& result = **chunk;
+    const FrequencyRows rows{result.frequencies, result.amplitudes, result.phases, result.significances};
+    std::string text = frequencyTableText(static_cast<std::int64_t>(i), series.time[range.start],
+                                          static_cast<std::int64_t>(range.count), rows, colorOn);
+    if (s.ratioMatrix) text += ratioMatrixText(rows, s.ratios, colorOn);
+    out(text);
+  }
+  return {};
+}
+
+}  // namespace orvane

@@ -1,0 +1,80 @@
+#pragma once
+// The steps of an orvane run after the start-up, each with plain inputs and outputs:
+//
+//   series -> abscissa window (and the check of its values) -> whole-set detrending -> chunks
+//   -> per chunk: detrending, performNAFF, frequency table (and ratio matrix) on the output.
+//
+// A step that ends the run answers a startup::Stop (Startup/Outcome.hpp) and logs nothing of it;
+// its notes along the way (the window, the coefficients, the chunk warning) it logs itself.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Startup/Startup.hpp"
+#include "Startup/Texts.hpp"
+#include "orvane/Options.hpp"
+
+namespace orvane {
+
+struct Series {
+  std::vector<double> time;
+  std::vector<double> data;
+  std::vector<double> cplxdata;  // empty for real input
+};
+
+struct WindowChoice {
+  double filterLower = 0.0;
+  double filterUpper = 0.0;
+  std::optional<std::size_t> lowerIndex;  // both absent: no window can be formed
+  std::optional<std::size_t> upperIndex;
+};
+
+// The bounds (given, or the smallest and largest abscissa) and the stretch of samples they select.
+// A lower bound below every abscissa selects from the first sample, an upper bound above every
+// abscissa up to the last; a range wholly beyond one end of the data, a bound that is not a number
+// and an empty series select nothing.
+WindowChoice chooseWindow(const std::vector<double>& time, std::optional<double> lower,
+                          std::optional<double> upper);
+
+// Keeps the samples lowerIndex..upperIndex of every series.
+void applyWindow(Series& series, std::size_t lowerIndex, std::size_t upperIndex, bool complex);
+
+// The analysis squares and sums the samples: a value that is no finite number, or values so large
+// that those sums overflow, would fill the table with non-numbers. Answers the message that
+// refuses such a series, or nothing.
+std::optional<std::string> seriesValuesErrorMessage(const Series& series, bool complex);
+
+struct ChunkPlan {
+  std::int64_t chunkingSize = 0;
+  std::int64_t windowOffset = 0;
+  std::optional<std::string> warning;  // the chunk size was above half the series
+};
+
+ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
+                     std::optional<std::int64_t> windowOffset);
+
+// "[a, b, c]" in the plain printing of doubles.
+using startup::coefficientsText;
+
+// ---- the steps ----
+
+// The samples inside the abscissa window, checked for values that the analysis cannot take.
+// `input.fileName` names the file in the messages.
+startup::Outcome<Series> windowedSeries(const Settings& settings, startup::Input input);
+
+// The detrending of the whole set, unless no order is given or each chunk is detrended instead.
+startup::Outcome<> detrendWholeSet(const Settings& settings, Series& series);
+
+// The chunks of a series of `total` samples, with the warning of a chunk size above half of it
+// logged; a window offset below 1 while chunking ends the run.
+startup::Outcome<ChunkPlan> plannedChunks(const Settings& settings, std::int64_t total);
+
+// The analysis of every chunk, one after the other, each chunk's table (and ratio matrix) handed
+// to `out` before the next chunk is analysed.
+startup::Outcome<> analyseChunks(const Settings& settings, const Series& series, const ChunkPlan& plan,
+                                 double deltaT, const startup::TextFunction& out);
+
+}  // namespace orvane

@@ -1,0 +1,193 @@
+#include "Startup/Startup.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Platform/TerminalStyle.hpp"
+#include "Startup/Texts.hpp"
+
+namespace {
+
+const std::string& licensesText() {
+  static const std::string text = "the licences";
+  return text;
+}
+const std::string& referencesText() {
+  static const std::string text = "the references";
+  return text;
+}
+
+// A program of its own words, so that a text of the wrong kind shows where it lands.
+const startup::ProgramTexts kTexts{
+    "Welcome to Test",  "Test",           "(c) maker",  "PARSE USAGE",      "HELP USAGE",
+    "FILE COUNT USAGE", "Test Licenses:", licensesText, "Test References:", referencesText};
+
+struct Captured {
+  int status = -1;
+  std::string out, err;
+  std::vector<std::string> log;
+  int reviews = 0;
+  startup::Input input;
+};
+
+class StartUp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/startup-test-XXXXXX";
+    const int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    path_ = pattern;
+    std::ofstream(path_) << "0\t1\n1\t2\n2\t3\n";
+  }
+  void TearDown() override { std::remove(path_.c_str()); }
+
+  // One start-up of the test program; `review` is what its settings say.
+  Captured start(std::vector<std::string> args, startup::SettingsReview review = {}) {
+    platform::ScopedColorOutput colour(false);
+    Captured c;
+    const startup::Streams streams{[&](std::string_view t) { c.out += t; },
+                                   [&](std::string_view t) { c.err += t; },
+                                   [&](std::string_view m) { c.log.emplace_back(m); }};
+    const startup::RunScope scope(streams);
+    // Options keep their values across parses: each start-up gets its own.
+    const auto help = startup::both<flagwork::BoolOption>("h", "help", "Help.");
+    const auto version = startup::longOnly<flagwork::BoolOption>("version", "Version.");
+    const auto licenses = startup::longOnly<flagwork::BoolOption>("licenses", "Licences.");
+    const auto references = startup::longOnly<flagwork::BoolOption>("references", "References.");
+    const auto count = startup::both<flagwork::IntOption>("n", "count", "A number.");
+    const startup::OptionTable options{
+        {help, count, version, licenses, references}, help, version, licenses, references};
+    args.insert(args.begin(), "test");
+    auto input = startup::start(
+        args, kTexts, options,
+        [&] {
+          ++c.reviews;
+          return review;
+        },
+        streams);
+    if (input.ok()) {
+      c.status = 0;
+      c.input = std::move(*input);
+    } else {
+      c.status = startup::report(input.stop(), streams);
+    }
+    return c;
+  }
+
+  std::string path_;
+};
+
+// The listing's first piece names which usage text was chosen; the options follow it.
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+TEST_F(StartUp, EarlyExitsAnswerInTheirOrderBeforeTheSettingsAreLookedAt) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* errFirstLine;  // "": nothing on the error stream
+  };
+  const Case cases[] = {
+      {"a flag that names no option is a file argument", {"--nothing", path_}, 255, "", "FILE COUNT USAGE"},
+      {"a count that is no number cannot be parsed", {"-h", "-n", "x"}, 64, "", "PARSE USAGE"},
+      {"help comes first", {"--references", "--version", "-h"}, 0, "", "HELP USAGE"},
+      {"version before licences",
+       {"--licenses", "--version"},
+       0,
+       "Test (version unknown, build unknown) (c) maker.\n",
+       ""},
+      {"licences before references", {"--references", "--licenses"}, 0, "Test Licenses:\nthe licences\n", ""},
+      {"references", {"--references"}, 0, "Test References:\nthe references\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Captured r = start(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(firstLine(r.err), c.errFirstLine);
+    if (*c.errFirstLine != '\0') {
+      EXPECT_NE(r.err.find("--references"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.reviews, c.status == 255 ? 1 : 0);
+    ASSERT_FALSE(r.log.empty());
+    EXPECT_EQ(r.log.front(), "Welcome to Test(version unknown, build unknown). (c) maker");
+  }
+}
+
+TEST_F(StartUp, ChecksComeInTheirOrderAndEachStopsWithItsMessage) {
+  startup::SettingsReview clash;
+  clash.columnClash = "columns clash";
+  clash.settingsError = "bad setting";
+  startup::SettingsReview bad;
+  bad.settingsError = "bad setting";
+  startup::SettingsReview oddSpacing;
+  oddSpacing.input.deltaT = 0.0;
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    startup::SettingsReview review;
+    std::string lastLog;
+    bool usage;  // the file-count usage follows the message
+  };
+  const Case cases[] = {
+      {"the column clash comes before the file count", {}, clash, "columns clash", false},
+      {"no file", {}, bad, "Please provide exactly one file name argument", true},
+      {"two files", {path_, path_}, {}, "Please provide exactly one file name argument", true},
+      {"the settings after the file count", {path_}, bad, "bad setting", false},
+      {"the reading", {path_ + ".missing"}, {}, "ERROR: file file://" + path_ + ".missing", false},
+      {"the spacing after the reading",
+       {path_},
+       oddSpacing,
+       "ERROR: the sample spacing deltaT must be a finite number above 0 (it is 0.0 after the decimation). "
+       "Aborting",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Captured r = start(c.args, c.review);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    ASSERT_FALSE(r.log.empty());
+    EXPECT_EQ(r.log.back().rfind(c.lastLog, 0), 0u) << r.log.back();
+    EXPECT_EQ(firstLine(r.err), c.usage ? "FILE COUNT USAGE" : "");
+  }
+}
+
+TEST_F(StartUp, HandsOnTheSeriesAsRead) {
+  startup::SettingsReview review;
+  review.input.decimate = 2;
+  review.input.deltaT = 0.5;
+  const Captured r = start({path_}, review);
+  ASSERT_EQ(r.status, 0) << (r.log.empty() ? "" : r.log.back());
+  EXPECT_EQ(r.input.fileName, path_);
+  EXPECT_EQ(r.input.time, (std::vector<double>{0, 2}));
+  EXPECT_EQ(r.input.data, (std::vector<double>{1, 3}));
+  EXPECT_EQ(r.input.deltaT, 1.0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Report, SaysTheMessageThenTheUsageThenTheOutputLine) {
+  std::vector<std::string> said;
+  const startup::Streams streams{[&](std::string_view t) { said.push_back("out:" + std::string(t)); },
+                                 [&](std::string_view t) { said.push_back("err:" + std::string(t)); },
+                                 [&](std::string_view m) { said.push_back("log:" + std::string(m)); }};
+  const startup::RunScope scope(streams);
+  platform::ScopedColorOutput colour(false);
+  EXPECT_EQ(startup::report(startup::Stop{7, "message", "line\n", "usage"}, streams), 7);
+  EXPECT_EQ(said, (std::vector<std::string>{"log:message", "err:usage", "out:line\n"}));
+  said.clear();
+  EXPECT_EQ(startup::report(startup::Outcome<>(), streams), 0);
+  EXPECT_EQ(startup::report(startup::Stop::printed("too few\n"), streams), 255);
+  EXPECT_EQ(startup::report(startup::Stop::quietly(0), streams), 0);
+  EXPECT_EQ(said, (std::vector<std::string>{"out:too few\n"}));
+}
+
+}  // namespace
