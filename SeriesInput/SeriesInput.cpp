@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Flagwork/NumberText.hpp"
 #include "Platform/HugePages.hpp"
+#include "Platform/NumberText.hpp"
 #include "SeriesInput/MessageText.hpp"
 #include "SeriesInput/NumberField.hpp"
 #include "SeriesInput/detail/TextScan.hpp"
@@ -234,8 +234,8 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
   if (s.decimate != 1) {
     const double newDeltaT = static_cast<double>(s.decimate) * result.deltaT;
     result.infoMessages.push_back("Decimate option set to " + decimal(s.decimate) +
-                                  ". Adjusting deltaT from " + flagwork::doubleDescription(result.deltaT) +
-                                  " to " + flagwork::doubleDescription(newDeltaT));
+                                  ". Adjusting deltaT from " + platform::plainNumberText(result.deltaT) +
+                                  " to " + platform::plainNumberText(newDeltaT));
     result.deltaT = newDeltaT;
   }
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "Auxiliary/FixedFormat.hpp"
+#include "Platform/NumberText.hpp"
 
 namespace {
 
 constexpr const char* kFormatTexts[] = {"% 011.9f", "% 14.4f", "%  13.8f", "% 12.7f", "%8.3f"};
-constexpr auxiliary::FixedFormat kFormats[] = {"% 011.9f", "% 14.4f", "%  13.8f", "% 12.7f", "%8.3f"};
+constexpr platform::FixedFormat kFormats[] = {"% 011.9f", "% 14.4f", "%  13.8f", "% 12.7f", "%8.3f"};
 
 std::vector<double> tableValues() {
   std::mt19937_64 gen(7);
@@ -36,14 +36,14 @@ void perValue(benchmark::State& state) {
 
 void BM_appendFixed(benchmark::State& state) {
   const std::vector<double> values = tableValues();
-  const auxiliary::FixedFormat& format = kFormats[state.range(0)];
+  const platform::FixedFormat& format = kFormats[state.range(0)];
   state.SetLabel(kFormatTexts[state.range(0)]);
   std::string out;
   out.reserve(64 * 1024);
   std::size_t i = 0;
   for (auto _ : state) {
     if (out.size() > 60 * 1024) out.clear();
-    auxiliary::appendFixed(out, values[i++ & (values.size() - 1)], format);
+    platform::appendFixed(out, values[i++ & (values.size() - 1)], format);
     benchmark::DoNotOptimize(out.data());
   }
   perValue(state);

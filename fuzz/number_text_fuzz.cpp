@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "Flagwork/NumberText.hpp"
 #include "FuzzSupport.hpp"
+#include "Platform/NumberText.hpp"
 
 namespace {
 
@@ -18,11 +18,11 @@ bool sameDouble(double a, double b) {
 // Printing and reading back: exact for every value the number rule can give (subnormals cannot
 // be read back, since they lose precision, so they are not asked to).
 void checkRoundTrip(double value) {
-  const std::string text = flagwork::doubleDescription(value);
+  const std::string text = platform::plainNumberText(value);
   FUZZ_CHECK(!text.empty());
   if (std::fpclassify(value) == FP_SUBNORMAL) return;
   double back = 0.0;
-  FUZZ_CHECK(flagwork::parseNumberText(text, back));
+  FUZZ_CHECK(platform::parseNumberText(text, back));
   FUZZ_CHECK(std::isnan(value) ? std::isnan(back) : sameDouble(back, value));
 }
 
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   double number = 12345.0;
-  const bool isNumber = flagwork::parseNumberText(text, number);
+  const bool isNumber = platform::parseNumberText(text, number);
   if (isNumber) {
     FUZZ_CHECK(!text.empty());
     for (char c : text) {
@@ -45,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::int64_t integer = 777;
-  if (flagwork::parseIntegerText(text, integer)) {
+  if (platform::parseIntegerText(text, integer)) {
     FUZZ_CHECK(isNumber);
     std::int64_t back = 0;
-    FUZZ_CHECK(flagwork::parseIntegerText(std::to_string(integer), back) && back == integer);
+    FUZZ_CHECK(platform::parseIntegerText(std::to_string(integer), back) && back == integer);
   } else {
     FUZZ_CHECK(integer == 777);
   }

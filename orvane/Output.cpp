@@ -8,7 +8,7 @@
 #include <numbers>
 #include <utility>
 
-#include "Auxiliary/FixedFormat.hpp"
+#include "Platform/NumberText.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"
 
@@ -44,9 +44,9 @@ std::string formatC(const char* format, T value) {
 }
 
 // " | " and the value in a fixed-point format; the same bytes as snprintf in the "C" locale.
-void appendField(std::string& out, double value, const auxiliary::FixedFormat& format) {
+void appendField(std::string& out, double value, const platform::FixedFormat& format) {
   out += " | ";
-  auxiliary::appendFixed(out, value, format);
+  platform::appendFixed(out, value, format);
 }
 
 std::string styled(const std::string& text, platform::TextColor color, bool colorOn) {
@@ -82,7 +82,7 @@ std::string frequencyTableText(std::int64_t chunkIndex, double t0, std::int64_t 
   out += styled(header, platform::TextColor::blue, colorOn) + "\n";
   const std::string chunk = formatC("% 5lld", static_cast<long long>(chunkIndex));
   std::string start;
-  auxiliary::appendFixed(start, t0, "% 14.4f");
+  platform::appendFixed(start, t0, "% 14.4f");
   const std::string pointText = formatC("% 6lld", static_cast<long long>(points));
   for (std::size_t n = 0; n < count; ++n) {
     const double f = rows.frequencies[n];
@@ -141,7 +141,7 @@ std::string ratioMatrixText(const FrequencyRows& rows, const std::vector<double>
         if (std::fabs(v - x) < 0.05) color = platform::TextColor::red;
       }
       std::string cell;
-      auxiliary::appendFixed(cell, v, "%8.3f");
+      platform::appendFixed(cell, v, "%8.3f");
       row += " | ";
       row += color ? styled(cell, *color, colorOn) : cell;
     }
