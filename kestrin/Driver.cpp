@@ -11,9 +11,9 @@
 #include "Auxiliary/Log.hpp"
 #include "Auxiliary/UsageColoring.hpp"
 #include "Flagwork/CommandLine.hpp"
-#include "Flagwork/NumberText.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/HugePages.hpp"
+#include "Platform/NumberText.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"
 #include "SeriesInput/MessageText.hpp"
@@ -25,12 +25,11 @@
 namespace kestrinapp {
 
 using auxiliary::both;
-using auxiliary::decimal;
 using auxiliary::kStatusInputError;
 using auxiliary::logMessageType;
 using auxiliary::longOnly;
 using auxiliary::OrvaneLog;
-using auxiliary::plain;
+using platform::plainNumberText;
 
 const char* const kLongUsageText =
     "Usage: kestrin [options] file\nfile format: tab separated columns, data must be equidistantly spaced. "
@@ -46,8 +45,8 @@ const char* const kRoutineFailedPrefix = "could not do analysis, Taner threw err
 std::optional<std::string> bandErrorMessage(const char* which, double lower, double upper) {
   // A band that is not a band gives no filter at all: the routine would print not-a-number values.
   if (!std::isfinite(lower) || !std::isfinite(upper) || upper < lower) {
-    return std::string("ERROR: the ") + which + " frequency band from " + plain(lower) + " to " +
-           plain(upper) +
+    return std::string("ERROR: the ") + which + " frequency band from " + plainNumberText(lower) + " to " +
+           plainNumberText(upper) +
            " cannot be used: both limits must be finite numbers and the upper one must not lie below the "
            "lower one. Aborting";
   }
@@ -60,9 +59,9 @@ std::optional<std::string> rolloverErrorMessage(double rollover) {
   constexpr double kLn10 = 2.302585092994046;
   constexpr double kTenLn2 = 6.931471805599455;
   if (!((rollover * kLn10) / kTenLn2 + 1.0 > 0.0)) {
-    return "ERROR: the rollOver " + plain(rollover) +
+    return "ERROR: the rollOver " + plainNumberText(rollover) +
            " cannot be used: the filter's steepness is defined only for values above " +
-           plain(-kTenLn2 / kLn10) + ". Aborting";
+           plainNumberText(-kTenLn2 / kLn10) + ". Aborting";
   }
   return std::nullopt;
 }
@@ -172,8 +171,8 @@ Settings settingsFromOptions(const KestrinOptions& o) {
 
 std::optional<std::string> columnClashMessage(const Settings& s) {
   if (s.abscissaColumnNumber == s.ordinateColumnNumber) {
-    return "ERROR: Specified abscissa(" + decimal(s.abscissaColumnNumber) + ", ordinate(" +
-           decimal(s.ordinateColumnNumber) + " columns cannot be the same ";
+    return "ERROR: Specified abscissa(" + std::to_string(s.abscissaColumnNumber) + ", ordinate(" +
+           std::to_string(s.ordinateColumnNumber) + " columns cannot be the same ";
   }
   return std::nullopt;
 }
@@ -367,7 +366,7 @@ int runKestrin(const std::vector<std::string>& arguments, const OutputFunction& 
       OrvaneLog(auxiliary::polynomialFitErrorMessage(order, data.size(), why), logMessageType::error, v);
       return kStatusInputError;
     }
-    OrvaneLog("Detrending coefficients order (high to low) " + decimal(order) + " : " +
+    OrvaneLog("Detrending coefficients order (high to low) " + std::to_string(order) + " : " +
                   coefficientsText(fit->coefficients),
               logMessageType::info, v);
     data = std::move(fit->detrended);

@@ -13,9 +13,9 @@
 #include "Auxiliary/Log.hpp"
 #include "Auxiliary/UsageColoring.hpp"
 #include "Flagwork/CommandLine.hpp"
-#include "Flagwork/NumberText.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/Dft.hpp"
+#include "Platform/NumberText.hpp"
 #include "Platform/TerminalStyle.hpp"
 #include "SeriesInput/MessageText.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
@@ -29,7 +29,6 @@
 namespace orvane {
 
 using auxiliary::both;
-using auxiliary::decimal;
 using auxiliary::kStatusInputError;
 using auxiliary::logMessageType;
 using auxiliary::longOnly;
@@ -89,9 +88,9 @@ OrvaneOptions::OrvaneOptions()
       fracFreqAccuracyLimit_option(both<flagwork::DoubleOption>(
           "f", "fracFreqAccuracyLimit", "fracFreqAccuracyLimit. Default: 0.00000001")),
       maxFrequencies_option(both<flagwork::IntOption>(
-          "m", "maxFrequencies", "maxFrequencies. Default: " + decimal(kmaxFrequencies))),
+          "m", "maxFrequencies", "maxFrequencies. Default: " + std::to_string(kmaxFrequencies))),
       freqCycleLimit_option(both<flagwork::IntOption>(
-          "c", "freqCycleLimit", "freqCycleLimit. Default: " + decimal(kfreqCycleLimit))),
+          "c", "freqCycleLimit", "freqCycleLimit. Default: " + std::to_string(kfreqCycleLimit))),
       lowerFreqLimit_option(
           both<flagwork::DoubleOption>("l", "lowerFreqLimit", "lowerFreqLimit. Default: 0.0")),
       upperFreqLimit_option(
@@ -222,7 +221,7 @@ std::vector<double> parseRatioList(std::string_view text) {
     const std::size_t comma = text.find(',', start);
     const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
     double value = 0.0;
-    if (end > start && flagwork::parseNumberText(text.substr(start, end - start), value))
+    if (end > start && platform::parseNumberText(text.substr(start, end - start), value))
       ratios.push_back(value);
     if (comma == std::string_view::npos) break;
     start = comma + 1;
@@ -233,9 +232,9 @@ std::vector<double> parseRatioList(std::string_view text) {
 std::optional<std::string> columnClashMessage(const Settings& s) {
   if (s.abscissaColumnNumber == s.ordinateColumnNumber &&
       s.ordinateColumnNumber == s.ordinateComplexColumnNumber) {
-    return "ERROR: Specified abscissa(" + decimal(s.abscissaColumnNumber) + ", ordinate(" +
-           decimal(s.ordinateColumnNumber) + ", and complex ordinate (" +
-           decimal(s.ordinateComplexColumnNumber) + ") columns cannot be the same ";
+    return "ERROR: Specified abscissa(" + std::to_string(s.abscissaColumnNumber) + ", ordinate(" +
+           std::to_string(s.ordinateColumnNumber) + ", and complex ordinate (" +
+           std::to_string(s.ordinateComplexColumnNumber) + ") columns cannot be the same ";
   }
   return std::nullopt;
 }
@@ -250,10 +249,12 @@ std::optional<std::string> settingsErrorMessage(const Settings& s) {
   }
   if (auto bad = auxiliary::detrendOrderErrorMessage(s.detrendOrder)) return bad;
   if (s.maxFrequencies < 0) {
-    return "ERROR: maxFrequencies must be 0 or more (given " + decimal(s.maxFrequencies) + "). Aborting";
+    return "ERROR: maxFrequencies must be 0 or more (given " + std::to_string(s.maxFrequencies) +
+           "). Aborting";
   }
   if (s.freqCycleLimit < 0) {
-    return "ERROR: freqCycleLimit must be 0 or more (given " + decimal(s.freqCycleLimit) + "). Aborting";
+    return "ERROR: freqCycleLimit must be 0 or more (given " + std::to_string(s.freqCycleLimit) +
+           "). Aborting";
   }
   return std::nullopt;
 }
@@ -377,8 +378,8 @@ ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
     plan.chunkingSize = *chunkSize;
     plan.windowOffset = windowOffset.value_or(*chunkSize);
   } else if (chunkSize) {
-    plan.warning = "WARNING: requested chunk size " + decimal(*chunkSize) + " > data.count/2 (" +
-                   decimal(total / 2) + "); Ignoring and using whole data set";
+    plan.warning = "WARNING: requested chunk size " + std::to_string(*chunkSize) + " > data.count/2 (" +
+                   std::to_string(total / 2) + "); Ignoring and using whole data set";
   }
   return plan;
 }
@@ -414,7 +415,7 @@ const std::vector<double>& chunkValues(const std::vector<double>& series, const 
 ChunkAnalysis analyseChunk(const Settings& s, const Series& series, std::size_t i, const ChunkRange& range,
                            double deltaT, const platform::DftSetup* setup, ChunkBuffers& buffers) {
   const auto v = s.verbosity;
-  const std::string index = decimal(static_cast<std::int64_t>(i));
+  const std::string index = std::to_string(static_cast<std::int64_t>(i));
   const std::vector<double>* dataChunk = nullptr;
   const std::vector<double>* imagChunk = nullptr;
   if (s.detrendChunks && !s.detrendOrder) {
@@ -426,7 +427,7 @@ ChunkAnalysis analyseChunk(const Settings& s, const Series& series, std::size_t 
     if (!real.error.empty()) return {std::nullopt, real.error};
     buffers.data = std::move(real.detrended);
     dataChunk = &buffers.data;
-    OrvaneLog("Chunk #" + index + ", detrending coefficients order " + decimal(degree) + " : " +
+    OrvaneLog("Chunk #" + index + ", detrending coefficients order " + std::to_string(degree) + " : " +
                   coefficientsText(real.coefficients),
               logMessageType::info, v);
     if (s.complex) {
@@ -435,8 +436,8 @@ ChunkAnalysis analyseChunk(const Settings& s, const Series& series, std::size_t 
       if (!imag.error.empty()) return {std::nullopt, imag.error};
       buffers.imag = std::move(imag.detrended);
       imagChunk = &buffers.imag;
-      OrvaneLog("Chunk #" + index + ", detrending coefficients (IMAG) order " + decimal(degree) + " : " +
-                    coefficientsText(imag.coefficients),
+      OrvaneLog("Chunk #" + index + ", detrending coefficients (IMAG) order " + std::to_string(degree) +
+                    " : " + coefficientsText(imag.coefficients),
                 logMessageType::info, v);
     }
   }
@@ -560,10 +561,10 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
   const WindowChoice w = chooseWindow(series.time, s.filterAbscissaLower, s.filterAbscissaUpper);
   if (!w.lowerIndex || !w.upperIndex) {
     OrvaneLog("ERROR: cannot obtain indices of the abscissa window from " +
-                  flagwork::doubleDescription(w.filterLower) + " to " +
-                  flagwork::doubleDescription(w.filterUpper) + " in file " +
+                  platform::plainNumberText(w.filterLower) + " to " +
+                  platform::plainNumberText(w.filterUpper) + " in file " +
                   seriesinput::fileURLText(fileNames[0]) + " (" +
-                  decimal(static_cast<std::int64_t>(series.time.size())) + " samples). Aborting",
+                  std::to_string(static_cast<std::int64_t>(series.time.size())) + " samples). Aborting",
               logMessageType::error, v);
     return kStatusInputError;
   }
@@ -584,7 +585,7 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
                   v);
       }
     } else if (fitWanted(series.data.size(), series.data.size(), *s.detrendOrder)) {
-      const std::string order = decimal(*s.detrendOrder);
+      const std::string order = std::to_string(*s.detrendOrder);
       auto real = detrendForDriver(series.data, *s.detrendOrder, "");
       if (!real.error.empty()) {
         OrvaneLog(real.error, logMessageType::error, v);
@@ -619,7 +620,7 @@ int runOrvane(const std::vector<std::string>& arguments, const OutputFunction& o
   if (plan.warning) OrvaneLog(*plan.warning, logMessageType::error, 0);
   if (plan.chunkingSize > 0 && plan.chunkingSize < total && plan.windowOffset <= 0) {
     OrvaneLog("ERROR: the window offset must be 1 or more when chunking (given " +
-                  decimal(plan.windowOffset) + "). Aborting",
+                  std::to_string(plan.windowOffset) + "). Aborting",
               logMessageType::error, v);
     return kStatusInputError;
   }

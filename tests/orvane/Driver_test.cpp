@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/NumberText.hpp"
 #include "Platform/Precondition.hpp"
 #include "orvane/CollectionChunk.hpp"
 #include "orvane/Output.hpp"
@@ -275,7 +276,9 @@ TEST(Output, NumbersUseAPointWhateverTheLocale) {
   const char* previous = setlocale(LC_ALL, nullptr);
   const std::string saved = previous ? previous : "C";
   setlocale(LC_ALL, "de_DE.UTF-8");
-  EXPECT_EQ(orvane::formatNumber("%8.3f", 1.5), "   1.500");
+  std::string cell;
+  platform::appendFixed(cell, 1.5, "%8.3f");
+  EXPECT_EQ(cell, "   1.500");
   setlocale(LC_ALL, saved.c_str());
 }
 
