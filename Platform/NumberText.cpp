@@ -190,12 +190,24 @@ bool parseNumberText(std::string_view text, double& value) {
     if (static_cast<unsigned char>(c) > 0x7f || isAsciiWhiteSpace(c)) return false;
   }
   // A copy ends the text with a NUL; an embedded NUL then stops the conversion short of the end.
-  const std::string copy(text);
+  // Short texts (all real numbers) are copied to the stack: the reader of the input tables comes
+  // here for its unusual fields, and a heap copy per field would cost more than the conversion.
+  char small[64];
+  std::string large;
+  const char* start;
+  if (text.size() < sizeof small) {
+    std::memcpy(small, text.data(), text.size());
+    small[text.size()] = '\0';
+    start = small;
+  } else {
+    large.assign(text);
+    start = large.c_str();
+  }
   char* end = nullptr;
   errno = 0;
-  const double converted = ::strtod_l(copy.c_str(), &end, cLocale());
+  const double converted = ::strtod_l(start, &end, cLocale());
   if (errno == ERANGE) return false;
-  if (end != copy.c_str() + copy.size()) return false;
+  if (end != start + text.size()) return false;
   value = converted;
   return true;
 }
