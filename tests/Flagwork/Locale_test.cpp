@@ -83,6 +83,11 @@ TEST_F(DecimalCommaLocale, NumbersStayLocaleFreeAfterTheParserSetsTheLocale) {
   EXPECT_EQ(platform::plainNumberText(1234.5), "1234.5");
   EXPECT_EQ(platform::plainNumberText(1.5e20), "1.5e+20");
   EXPECT_EQ(platform::plainNumberText(1e-5), "1e-05");
+
+  std::string fixed;
+  platform::appendFixed(fixed, -1234.5, "% 14.4f");
+  platform::appendFixed(fixed, 0.5, "% 011.9f");
+  EXPECT_EQ(fixed, "    -1234.5000 0.500000000");
 }
 
 }  // namespace
