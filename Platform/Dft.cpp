@@ -1,8 +1,6 @@
 #include "Platform/Dft.hpp"
 
 #include <fftw3.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cmath>
@@ -14,7 +12,7 @@
 #include <numbers>
 #include <utility>
 
-#include "Platform/HugePages.hpp"
+#include "Platform/MemoryPolicy.hpp"
 #include "Platform/Precondition.hpp"
 
 // A setup owns one FFTW plan and the fftw_malloc'd buffers it was planned on.
@@ -310,36 +308,6 @@ void executeRealInverseDft(const DftSetup& setup, DoubleComplex* in, double* out
   setup.executeRealInverseNative(in, out);
 }
 
-namespace {
-
-// Arrays of a huge page or more are mapped on their own, starting on a huge page boundary so
-// that all of them can be backed by huge pages (a mapping's start is a page boundary, which
-// also satisfies FFTW's alignment), and returned to the system as soon as they are released.
-bool mappedOnItsOwn(std::size_t bytes) { return bytes >= kHugePageBytes; }
-
-std::size_t wholePages(std::size_t bytes) {
-  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  return (bytes + page - 1) / page * page;
-}
-
-void* mapOnHugePageBoundary(std::size_t bytes) {
-  const std::size_t mapped = wholePages(bytes);
-  if (mapped > std::numeric_limits<std::size_t>::max() - kHugePageBytes) return nullptr;
-  const std::size_t span = mapped + kHugePageBytes;
-  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  const auto start = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-  if (aligned > start) munmap(raw, aligned - start);
-  const std::uintptr_t end = aligned + mapped;
-  if (start + span > end) munmap(reinterpret_cast<void*>(end), start + span - end);
-  void* p = reinterpret_cast<void*>(aligned);
-  adviseHugePages(p, mapped);
-  return p;
-}
-
-}  // namespace
-
 template <class T>
 DftArray<T>::DftArray(std::ptrdiff_t n) {
   ZV_PRECONDITION(n >= 0);
@@ -347,7 +315,8 @@ DftArray<T>::DftArray(std::ptrdiff_t n) {
   if (static_cast<std::size_t>(n) > std::numeric_limits<std::size_t>::max() / sizeof(T))
     throw std::bad_alloc();
   const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
-  void* p = mappedOnItsOwn(bytes) ? mapOnHugePageBoundary(bytes) : fftw_malloc(bytes);
+  // Large arrays follow the memory policy; a mapping's page alignment satisfies FFTW's too.
+  void* p = mappedOnItsOwn(bytes) ? mapLargeArray(bytes) : fftw_malloc(bytes);
   if (p == nullptr) throw std::bad_alloc();
   data_ = static_cast<T*>(p);
   size_ = n;
@@ -358,7 +327,7 @@ DftArray<T>::~DftArray() {
   if (data_ == nullptr) return;
   const std::size_t bytes = static_cast<std::size_t>(size_) * sizeof(T);
   if (mappedOnItsOwn(bytes)) {
-    munmap(data_, wholePages(bytes));
+    unmapLargeArray(data_, bytes);
   } else {
     fftw_free(data_);
   }

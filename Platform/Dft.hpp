@@ -75,8 +75,8 @@ void executeRealForwardDft(const DftSetup& setup, const double* in, DoubleComple
 void executeRealInverseDft(const DftSetup& setup, DoubleComplex* in, double* out);
 
 // An array of n values (double or DoubleComplex) with the alignment FFTW plans for. Its values
-// are not initialised. Arrays of 2 MiB or more lie on huge pages where the system offers them
-// (see Platform/HugePages.hpp) and go back to the system when released.
+// are not initialised. Large arrays are placed as Platform/MemoryPolicy.hpp says, and go back
+// to the system when released.
 template <class T>
 class DftArray {
  public:

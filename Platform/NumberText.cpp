@@ -34,7 +34,8 @@ std::string plainText(T value) {
   return text;
 }
 
-using u128 = unsigned __int128;
+// A GCC and clang extension, which -Wpedantic would otherwise report.
+__extension__ typedef unsigned __int128 u128;
 
 constexpr std::uint64_t kPowersOfTen[] = {1ULL,
                                           10ULL,

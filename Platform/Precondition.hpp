@@ -53,8 +53,12 @@ std::string preconditionText(const PreconditionReport& report);
 // Thrown by the test handler below. what() is the stop's message, else "precondition failed"
 // followed by the condition's text when there is one.
 struct PreconditionFailure : std::runtime_error {
-  PreconditionFailure(const std::string& what, std::string condition, std::string file, unsigned line)
-      : std::runtime_error(what), condition(std::move(condition)), file(std::move(file)), line(line) {}
+  PreconditionFailure(const std::string& what, std::string conditionText, std::string fileName,
+                      unsigned lineNumber)
+      : std::runtime_error(what),
+        condition(std::move(conditionText)),
+        file(std::move(fileName)),
+        line(lineNumber) {}
 
   std::string condition;  // empty for a stop with a message or without a condition
   std::string file;       // relative to the source tree, as the default handler shows it

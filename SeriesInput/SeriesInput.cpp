@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Platform/HugePages.hpp"
+#include "Platform/MemoryPolicy.hpp"
 #include "Platform/NumberText.hpp"
 #include "SeriesInput/MessageText.hpp"
 #include "SeriesInput/NumberField.hpp"
@@ -161,7 +161,7 @@ int readAll(int fd, std::string& out) {
       const std::size_t grown = std::max(capacity, out.size() * 2);
       // A long text's fresh memory costs more in page faults than the reading itself.
       out.reserve(grown);
-      platform::adviseHugePages(out.data() + out.size(), grown - out.size());
+      platform::adviseLargeArray(out.data() + out.size(), grown - out.size());
       out.resize(grown);
     }
     const ssize_t got = ::read(fd, out.data() + used, out.size() - used);
@@ -249,9 +249,9 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
   // Room for the samples the text can hold, so that the series arrays are made once, at about
   // their final size; a text of blank or short lines reserves nothing and the arrays grow.
   const std::size_t expected = sampleLineBound(text) / static_cast<std::size_t>(s.decimate) + 1;
-  platform::reserveOnHugePages(result.time, expected);
-  platform::reserveOnHugePages(result.data, expected);
-  if (s.complex) platform::reserveOnHugePages(result.cplxdata, expected);
+  platform::reserveLargeArray(result.time, expected);
+  platform::reserveLargeArray(result.data, expected);
+  if (s.complex) platform::reserveLargeArray(result.cplxdata, expected);
   // Header skip done; empty pieces are dropped, then every decimate-th piece is kept.
   std::int64_t nonEmpty = 0;
   std::size_t k = 0;  // index of the kept line

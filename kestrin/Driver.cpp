@@ -12,7 +12,7 @@
 #include "Auxiliary/UsageColoring.hpp"
 #include "Flagwork/CommandLine.hpp"
 #include "Platform/BundleInfo.hpp"
-#include "Platform/HugePages.hpp"
+#include "Platform/MemoryPolicy.hpp"
 #include "Platform/NumberText.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"

@@ -3,10 +3,11 @@
 
 #include "Auxiliary/CheckedOutput.hpp"
 #include "Platform/BundleInfo.hpp"
-#include "Platform/HugePages.hpp"
+#include "Platform/MemoryPolicy.hpp"
 #include "orvane/Driver.hpp"
 
-ZV_BUNDLE_INFO({"CFBundleShortVersionString", "0.0.3"}, {"CFBundleVersion", "201"})
+// The version and build number come from the build (orvane/CMakeLists.txt).
+ZV_BUNDLE_INFO({"CFBundleShortVersionString", ZV_PROGRAM_VERSION}, {"CFBundleVersion", ZV_PROGRAM_BUILD})
 
 int main(int argc, char** argv) {
   auxiliary::reserveStandardStreams();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang in build-fuzz/ (or $FUZZ_BUILD_DIR) and runs each one for a
-# short time ($FUZZ_SECONDS, default 30) on its seed corpus in fuzz/corpus/<target>/. New inputs
+# Builds the fuzz targets with clang (preset "fuzz") in build-fuzz/ (or $FUZZ_BUILD_DIR) and runs
+# each one for a short time ($FUZZ_SECONDS, default 30) on its seed corpus in fuzz/corpus/<target>/. New inputs
 # go to a scratch folder, so the corpus in the repository stays as it is. A crash, a leak or a
 # broken property fails the run and keeps the input under $FUZZ_ARTIFACTS (default: the scratch
 # folder), named in the output.
@@ -13,9 +13,7 @@ seconds=${FUZZ_SECONDS:-30}
 jobs=${FUZZ_JOBS:-100}
 
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  generator=()
-  command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-  CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
+  cmake --preset fuzz -B "$build_dir"
 fi
 cmake --build "$build_dir" --parallel "$(nproc)"
 
@@ -27,7 +25,7 @@ run_one() {
   local target=$1
   local work="$scratch/$target"
   mkdir -p "$work/corpus"
-  if "$build_dir/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+  if "$build_dir/fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$artifacts/$target-" "$work/corpus" "fuzz/corpus/$target" >"$work/log" 2>&1; then
     echo "fuzz-smoke: $target ok ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$') runs)"
   else

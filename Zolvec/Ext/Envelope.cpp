@@ -6,7 +6,7 @@
 
 #include "Platform/Complex.hpp"
 #include "Platform/Dft.hpp"
-#include "Platform/HugePages.hpp"
+#include "Platform/MemoryPolicy.hpp"
 #include "Platform/NumberText.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/VectorKernels.hpp"
@@ -23,7 +23,7 @@ constexpr double kTwoPi = 6.283185307179586;
 // arrays, and first touches of their memory cost more than the arithmetic that fills them.
 std::vector<double> roomFor(std::ptrdiff_t n) {
   std::vector<double> v;
-  platform::reserveOnHugePages(v, static_cast<std::size_t>(n));
+  platform::reserveLargeArray(v, static_cast<std::size_t>(n));
   return v;
 }
 

@@ -125,8 +125,8 @@ std::vector<double> bandpass(const std::vector<double>& real_in, double dt, doub
   return std::vector<double>(filtered.begin() + left, filtered.begin() + left + n);
 }
 
-BiQuadFilter::BiQuadFilter(BiQuadFilterType filterType, double q, double fc, double peakGainDB)
-    : filterType(filterType), q(q), fc(fc), peakGainDB(peakGainDB) {
+BiQuadFilter::BiQuadFilter(BiQuadFilterType type, double quality, double cutoff, double gainDB)
+    : filterType(type), q(quality), fc(cutoff), peakGainDB(gainDB) {
   const BiQuadCoefficients c = calcBiQuad();
   a0 = c.a0;
   a1 = c.a1;

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "Platform/Dft.hpp"
-#include "Platform/HugePages.hpp"
+#include "Platform/MemoryPolicy.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/VectorKernels.hpp"
 
@@ -59,8 +59,8 @@ std::pair<std::vector<double>, std::vector<double>> hilbert(const std::vector<do
       std::move(samples), platform::DftArray<platform::DoubleComplex>(length), *forward, *inverse);
   const double scale = 1.0 / static_cast<double>(length);
   std::vector<double> outRe, outIm;
-  platform::reserveOnHugePages(outRe, static_cast<std::size_t>(n));
-  platform::reserveOnHugePages(outIm, static_cast<std::size_t>(n));
+  platform::reserveLargeArray(outRe, static_cast<std::size_t>(n));
+  platform::reserveLargeArray(outIm, static_cast<std::size_t>(n));
   for (std::ptrdiff_t i = 0; i < n; ++i) {
     outRe.push_back(analytic[i].real * scale);
     outIm.push_back(analytic[i].imag * scale);
@@ -76,7 +76,7 @@ std::vector<double> unwrap(const std::vector<double>& x) {
 
   // One pass: the step to each sample, its whole turns, the running correction.
   std::vector<double> result;
-  platform::reserveOnHugePages(result, x.size());
+  platform::reserveLargeArray(result, x.size());
   result.push_back(x[0]);
   double running = 0.0;
   for (std::ptrdiff_t i = 1; i < n; ++i) {
