@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "Flagwork/NumberText.hpp"
+#include "Platform/NumberText.hpp"
 #include "Platform/Precondition.hpp"
 
 namespace flagwork {
@@ -194,7 +194,8 @@ ValueList CommandLine::getFlagValues(size_t flagIndex, const std::optional<std::
     if (startsWith(argument, kShortPrefix)) {
       int64_t integer = 0;
       double number = 0;
-      if (!parseIntegerText(argument, integer) && !parseNumberText(argument, number)) break;
+      if (!platform::parseIntegerText(argument, integer) && !platform::parseNumberText(argument, number))
+        break;
     }
     values.push_back(argument);
   }

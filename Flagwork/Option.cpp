@@ -3,7 +3,7 @@
 #include <limits>
 #include <utility>
 
-#include "Flagwork/NumberText.hpp"
+#include "Platform/NumberText.hpp"
 
 namespace flagwork {
 
@@ -48,7 +48,7 @@ bool BoolOption::setValue(const ValueList&) {
 
 bool IntOption::setValue(const ValueList& values) {
   int64_t parsed = 0;
-  if (values.empty() || !parseIntegerText(values.front(), parsed)) return false;
+  if (values.empty() || !platform::parseIntegerText(values.front(), parsed)) return false;
   value_ = parsed;
   return true;
 }
@@ -61,7 +61,7 @@ bool CounterOption::setValue(const ValueList&) {
 
 bool DoubleOption::setValue(const ValueList& values) {
   double parsed = 0;
-  if (values.empty() || !parseNumberText(values.front(), parsed)) return false;
+  if (values.empty() || !platform::parseNumberText(values.front(), parsed)) return false;
   value_ = parsed;
   return true;
 }

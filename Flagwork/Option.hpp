@@ -22,7 +22,7 @@
 //
 // Values: the last successful setValue() wins (CounterOption counts instead, BoolOption stays
 // true); a refused offer leaves the value as it was. Integer and number texts are those of
-// Flagwork/NumberText.hpp.
+// Platform/NumberText.hpp.
 
 #include <cstdint>
 #include <optional>

@@ -1,24 +1,14 @@
 #include "SeriesInput/NumberField.hpp"
 
-#include <errno.h>
-#include <locale.h>
-#include <stdlib.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
-#include <string>
+
+#include "Platform/NumberText.hpp"
 
 namespace seriesinput {
 namespace {
-
-locale_t cLocale() {
-  // Made once and never freed: the conversion must not follow the process locale.
-  static const locale_t locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return locale;
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -102,35 +92,6 @@ bool scanPlainDecimal(std::string_view text, PlainDecimal& out) {
   return true;
 }
 
-// The C library's conversion in the "C" locale, as parseNumberText applies it.
-bool convertWithCLibrary(std::string_view text, double& value) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) > 0x7f || c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
-        c == '\f' || c == '\r') {
-      return false;
-    }
-  }
-  // The conversion needs a NUL at the end; an embedded NUL then stops it short of the end.
-  char small[64];
-  std::string large;
-  const char* start;
-  if (text.size() < sizeof small) {
-    std::memcpy(small, text.data(), text.size());
-    small[text.size()] = '\0';
-    start = small;
-  } else {
-    large.assign(text);
-    start = large.c_str();
-  }
-  char* end = nullptr;
-  errno = 0;
-  const double converted = ::strtod_l(start, &end, cLocale());
-  if (errno == ERANGE) return false;
-  if (end != start + text.size()) return false;
-  value = converted;
-  return true;
-}
-
 }  // namespace
 
 bool parseNumberField(std::string_view text, double& value) {
@@ -159,7 +120,8 @@ bool parseNumberField(std::string_view text, double& value) {
       return true;
     }
   }
-  return convertWithCLibrary(text, value);
+  // Every other form, and the ends of the range, follow the number-text rule itself.
+  return platform::parseNumberText(text, value);
 }
 
 }  // namespace seriesinput

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Flagwork/NumberText.hpp"
 #include "Platform/MemoryPolicy.hpp"
+#include "Platform/NumberText.hpp"
 #include "SeriesInput/MessageText.hpp"
 #include "SeriesInput/NumberField.hpp"
 #include "SeriesInput/detail/TextScan.hpp"
@@ -142,8 +142,6 @@ std::size_t codePointCount(std::string_view s) {
   return count;
 }
 
-std::string decimal(std::int64_t v) { return std::to_string(v); }
-
 // Reads a descriptor to its end; answers 0, or the errno of the read that failed (a directory,
 // a closed standard input). A descriptor in non-blocking mode answers EAGAIN while its writer has
 // not yet sent more: then the reading waits for data instead of taking what has come so far for
@@ -198,10 +196,11 @@ std::string cannotBeRead(const std::string& url, int err) {
 std::optional<std::string> checkInputSettings(const InputSettings& settings) {
   if (settings.skipHeaderLines < 0) {
     return "ERROR: the number of header lines to skip must not be negative (given " +
-           decimal(settings.skipHeaderLines) + "). Aborting";
+           std::to_string(settings.skipHeaderLines) + "). Aborting";
   }
   if (settings.decimate < 1) {
-    return "ERROR: the decimation must be 1 or more (given " + decimal(settings.decimate) + "). Aborting";
+    return "ERROR: the decimation must be 1 or more (given " + std::to_string(settings.decimate) +
+           "). Aborting";
   }
   const std::string& sep = settings.columnSeparator;
   if (!isValidUtf8(sep) || codePointCount(sep) != 1) {
@@ -225,17 +224,17 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
   for (std::int64_t skipped = 0; skipped < s.skipHeaderLines; ++skipped) {
     if (!cursor.next(piece)) {
       // Every piece was a header line. The message counts lines as the user sees them.
-      result.error = "ERROR: file " + urlText + " has " + decimal(userLineCount(text)) +
-                     " lines, fewer than the " + decimal(s.skipHeaderLines) +
+      result.error = "ERROR: file " + urlText + " has " + std::to_string(userLineCount(text)) +
+                     " lines, fewer than the " + std::to_string(s.skipHeaderLines) +
                      " header lines to skip. Aborting";
       return;
     }
   }
   if (s.decimate != 1) {
     const double newDeltaT = static_cast<double>(s.decimate) * result.deltaT;
-    result.infoMessages.push_back("Decimate option set to " + decimal(s.decimate) +
-                                  ". Adjusting deltaT from " + flagwork::doubleDescription(result.deltaT) +
-                                  " to " + flagwork::doubleDescription(newDeltaT));
+    result.infoMessages.push_back("Decimate option set to " + std::to_string(s.decimate) +
+                                  ". Adjusting deltaT from " + platform::plainNumberText(result.deltaT) +
+                                  " to " + platform::plainNumberText(newDeltaT));
     result.deltaT = newDeltaT;
   }
 
@@ -245,7 +244,7 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
   const auto C = s.ordinateComplexColumn;
   // Column numbers as the user gave them; computed without overflow for any index.
   auto userColumn = [](std::int64_t index) {
-    return index == INT64_MAX ? std::string("9223372036854775808") : decimal(index + 1);
+    return index == INT64_MAX ? std::string("9223372036854775808") : std::to_string(index + 1);
   };
   // Room for the samples the text can hold, so that the series arrays are made once, at about
   // their final size; a text of blank or short lines reserves nothing and the arrays grow.
@@ -267,7 +266,7 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
     const std::int64_t n = f.count;
     // Built only for a message: most lines never need it.
     auto linePrefix = [&] {
-      return "ERROR: file " + urlText + ", line #" + decimal(static_cast<std::int64_t>(k + 1));
+      return "ERROR: file " + urlText + ", line #" + std::to_string(static_cast<std::int64_t>(k + 1));
     };
     auto original = [&] {
       return s.originalLine == OriginalLineForm::rawLine ? messageExcerpt(line)
@@ -284,7 +283,7 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
     if (!s.complex) {
       if (!valid(A) || !valid(O)) {
         result.error = linePrefix() + " does not contain columns for requested abscissa(" + userColumn(A) +
-                       "), and ordinate(" + userColumn(O) + "). Line has " + decimal(n) +
+                       "), and ordinate(" + userColumn(O) + "). Line has " + std::to_string(n) +
                        " columns. \n Original line = '" + original() + "'";
         return;
       }
@@ -292,7 +291,8 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
       if (!valid(A) || !valid(O) || !valid(C)) {
         result.error = linePrefix() + " does not contain columns for requested abscissa(" + userColumn(A) +
                        "), ordinate(" + userColumn(O) + ") and complex ordinate(" + userColumn(C) +
-                       "). Line has " + decimal(n) + " columns. \n Original line = '" + original() + "'";
+                       "). Line has " + std::to_string(n) + " columns. \n Original line = '" + original() +
+                       "'";
         return;
       }
       if (n < 3) {
@@ -319,7 +319,8 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
     if (s.complex) result.cplxdata.push_back(w);
     ++k;
   }
-  result.infoMessages.push_back("read " + decimal(static_cast<std::int64_t>(result.data.size())) + " lines");
+  result.infoMessages.push_back("read " + std::to_string(static_cast<std::int64_t>(result.data.size())) +
+                                " lines");
 }
 
 }  // namespace

@@ -3,12 +3,13 @@
 #include <cmath>
 #include <limits>
 
-#include "Flagwork/NumberText.hpp"
+#include "Platform/NumberText.hpp"
 #include "Platform/TerminalStyle.hpp"
 
 namespace startup {
 namespace {
 
+using platform::plainNumberText;
 using platform::StyledText;
 using platform::TextColor;
 using platform::TextStyle;
@@ -24,15 +25,11 @@ std::string versionPart(const std::string& version, const std::string& build, bo
 
 }  // namespace
 
-std::string decimal(std::int64_t value) { return std::to_string(value); }
-
-std::string plain(double value) { return flagwork::doubleDescription(value); }
-
 std::string coefficientsText(const std::vector<double>& coefficients) {
   std::string out = "[";
   for (std::size_t i = 0; i < coefficients.size(); ++i) {
     if (i > 0) out += ", ";
-    out += plain(coefficients[i]);
+    out += plainNumberText(coefficients[i]);
   }
   return out + "]";
 }
@@ -61,7 +58,7 @@ void writeTitledText(std::string_view title, std::string_view body, bool colorOn
 
 std::optional<std::string> columnNumberErrorMessage(std::string_view name, std::int64_t number) {
   if (number == std::numeric_limits<std::int64_t>::min()) {
-    return "ERROR: the " + std::string(name) + " column number " + decimal(number) +
+    return "ERROR: the " + std::string(name) + " column number " + std::to_string(number) +
            " is out of range. Aborting";
   }
   return std::nullopt;
@@ -69,14 +66,14 @@ std::optional<std::string> columnNumberErrorMessage(std::string_view name, std::
 
 std::optional<std::string> detrendOrderErrorMessage(std::optional<std::int64_t> order) {
   if (order && *order < 0) {
-    return "ERROR: the detrending order must be 0 or more (given " + decimal(*order) + "). Aborting";
+    return "ERROR: the detrending order must be 0 or more (given " + std::to_string(*order) + "). Aborting";
   }
   return std::nullopt;
 }
 
 std::string polynomialFitErrorMessage(std::int64_t order, std::size_t points, FitFailure why,
                                       std::string_view part) {
-  std::string text = "ERROR: the polynomial fit of order " + decimal(order) + " to " +
+  std::string text = "ERROR: the polynomial fit of order " + std::to_string(order) + " to " +
                      std::to_string(points) + (points == 1 ? " point" : " points");
   if (!part.empty()) text += " of " + std::string(part);
   switch (why) {
@@ -95,15 +92,15 @@ std::string polynomialFitErrorMessage(std::int64_t order, std::size_t points, Fi
 
 std::optional<std::string> deltaTErrorMessage(double deltaT) {
   if (!std::isfinite(deltaT) || !(deltaT > 0.0)) {
-    return "ERROR: the sample spacing deltaT must be a finite number above 0 (it is " + plain(deltaT) +
-           " after the decimation). Aborting";
+    return "ERROR: the sample spacing deltaT must be a finite number above 0 (it is " +
+           plainNumberText(deltaT) + " after the decimation). Aborting";
   }
   return std::nullopt;
 }
 
 std::string nonFiniteValueMessage(std::string_view part, double value, std::size_t index) {
-  return "ERROR: the " + std::string(part) + " value " + plain(value) + " (sample #" +
-         decimal(static_cast<std::int64_t>(index + 1)) +
+  return "ERROR: the " + std::string(part) + " value " + plainNumberText(value) + " (sample #" +
+         std::to_string(static_cast<std::int64_t>(index + 1)) +
          " of the abscissa window) is not a finite number; the analysis needs finite values. Aborting";
 }
 
@@ -111,8 +108,9 @@ std::optional<std::string> abscissaValuesErrorMessage(const std::vector<double>&
                                                       std::string_view urlText) {
   for (std::size_t i = 0; i < time.size(); ++i) {
     if (!std::isfinite(time[i])) {
-      return "ERROR: file " + std::string(urlText) + ", line #" + decimal(static_cast<std::int64_t>(i + 1)) +
-             " has an abscissa that is not a finite number (" + plain(time[i]) +
+      return "ERROR: file " + std::string(urlText) + ", line #" +
+             std::to_string(static_cast<std::int64_t>(i + 1)) +
+             " has an abscissa that is not a finite number (" + plainNumberText(time[i]) +
              "); the analysis needs finite abscissas. Aborting";
     }
   }
@@ -121,8 +119,8 @@ std::optional<std::string> abscissaValuesErrorMessage(const std::vector<double>&
 
 std::string windowLogLine(double filterLower, double filterUpper, std::int64_t lowerIndex,
                           std::int64_t upperIndex) {
-  return "filter lower,upper = " + plain(filterLower) + ", " + plain(filterUpper) + ", " +
-         decimal(lowerIndex) + ", " + decimal(upperIndex);
+  return "filter lower,upper = " + plainNumberText(filterLower) + ", " + plainNumberText(filterUpper) + ", " +
+         std::to_string(lowerIndex) + ", " + std::to_string(upperIndex);
 }
 
 }  // namespace startup

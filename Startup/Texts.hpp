@@ -5,7 +5,7 @@
 //
 // Every text made here is the same for both programs; the program's own words (its name, its
 // welcome, its notice) are passed in. Where one program words a message its own way, it keeps its
-// own code for it. Numbers in messages print as flagwork::doubleDescription and std::to_string do.
+// own code for it. Numbers in messages print as platform::plainNumberText and std::to_string do.
 //
 //   if (auto bad = startup::deltaTErrorMessage(deltaT)) return startup::Stop::error(*bad);
 
@@ -18,10 +18,6 @@
 #include <vector>
 
 namespace startup {
-
-// A whole number in decimal, and a double in its plain printing.
-std::string decimal(std::int64_t value);
-std::string plain(double value);
 
 // "[a, b, c]" in the plain printing of doubles.
 std::string coefficientsText(const std::vector<double>& coefficients);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Flagwork/NumberText.hpp"
+#include "Platform/NumberText.hpp"
 #include "SeriesInput/NumberField.hpp"
 
 namespace {
@@ -49,7 +49,7 @@ void BM_parse(benchmark::State& state) {
 }
 
 void BM_parseNumberField(benchmark::State& state) { BM_parse<seriesinput::parseNumberField>(state); }
-void BM_parseNumberText(benchmark::State& state) { BM_parse<flagwork::parseNumberText>(state); }
+void BM_parseNumberText(benchmark::State& state) { BM_parse<platform::parseNumberText>(state); }
 
 }  // namespace
 

@@ -1,13 +1,15 @@
-// The number-text and integer-text rules and the plain printing of a double: whatever the
-// bytes, an accepted text is ASCII without white space, an integer text is also a number text,
-// and a printed number reads back to the same value.
+// The number-text and integer-text rules and the printing of a double: whatever the bytes, an
+// accepted text is ASCII without white space, an integer text is also a number text, a printed
+// number reads back to the same value, and the fixed formats of the tables write what printf
+// writes in the "C" locale.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "Flagwork/NumberText.hpp"
 #include "FuzzSupport.hpp"
+#include "Platform/NumberText.hpp"
 
 namespace {
 
@@ -18,12 +20,31 @@ bool sameDouble(double a, double b) {
 // Printing and reading back: exact for every value the number rule can give (subnormals cannot
 // be read back, since they lose precision, so they are not asked to).
 void checkRoundTrip(double value) {
-  const std::string text = flagwork::doubleDescription(value);
+  const std::string text = platform::plainNumberText(value);
   FUZZ_CHECK(!text.empty());
   if (std::fpclassify(value) == FP_SUBNORMAL) return;
   double back = 0.0;
-  FUZZ_CHECK(flagwork::parseNumberText(text, back));
+  FUZZ_CHECK(platform::parseNumberText(text, back));
   FUZZ_CHECK(std::isnan(value) ? std::isnan(back) : sameDouble(back, value));
+}
+
+// The tables' fixed formats against printf (the fuzz process keeps the "C" locale).
+void checkFixedFormats(double value) {
+  struct Format {
+    const char* text;
+    platform::FixedFormat format;
+  };
+  static constexpr Format kFormats[] = {
+      {"% 011.9f", "% 011.9f"}, {"% 14.4f", "% 14.4f"}, {"%  13.8f", "%  13.8f"},
+      {"% 12.7f", "% 12.7f"},   {"%8.3f", "%8.3f"},
+  };
+  for (const Format& f : kFormats) {
+    char expected[512];
+    const int n = std::snprintf(expected, sizeof expected, f.text, value);
+    std::string actual;
+    platform::appendFixed(actual, value, f.format);
+    FUZZ_CHECK(n > 0 && actual == std::string_view(expected, static_cast<std::size_t>(n)));
+  }
 }
 
 }  // namespace
@@ -32,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   double number = 12345.0;
-  const bool isNumber = flagwork::parseNumberText(text, number);
+  const bool isNumber = platform::parseNumberText(text, number);
   if (isNumber) {
     FUZZ_CHECK(!text.empty());
     for (char c : text) {
@@ -45,19 +66,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::int64_t integer = 777;
-  if (flagwork::parseIntegerText(text, integer)) {
+  if (platform::parseIntegerText(text, integer)) {
     FUZZ_CHECK(isNumber);
     std::int64_t back = 0;
-    FUZZ_CHECK(flagwork::parseIntegerText(std::to_string(integer), back) && back == integer);
+    FUZZ_CHECK(platform::parseIntegerText(std::to_string(integer), back) && back == integer);
   } else {
     FUZZ_CHECK(integer == 777);
   }
 
-  // Every bit pattern of a double prints and reads back.
+  // Every bit pattern of a double prints and reads back, and prints in the fixed formats.
   if (size >= sizeof(double)) {
     double raw;
     std::memcpy(&raw, data, sizeof raw);
     checkRoundTrip(raw);
+    checkFixedFormats(raw);
   }
   return 0;
 }

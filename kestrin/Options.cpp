@@ -3,15 +3,14 @@
 #include <cmath>
 #include <utility>
 
+#include "Platform/NumberText.hpp"
 #include "Startup/Texts.hpp"
 #include "kestrin/Auxiliary/licenses.hpp"
 
 namespace kestrin {
 
 using startup::both;
-using startup::decimal;
 using startup::longOnly;
-using startup::plain;
 
 const char* const kLongUsageText =
     "Usage: kestrin [options] file\nfile format: tab separated columns, data must be equidistantly spaced. "
@@ -24,8 +23,8 @@ namespace {
 std::optional<std::string> bandErrorMessage(const char* which, double lower, double upper) {
   // A band that is not a band gives no filter at all: the routine would print not-a-number values.
   if (!std::isfinite(lower) || !std::isfinite(upper) || upper < lower) {
-    return std::string("ERROR: the ") + which + " frequency band from " + plain(lower) + " to " +
-           plain(upper) +
+    return std::string("ERROR: the ") + which + " frequency band from " + platform::plainNumberText(lower) + " to " +
+           platform::plainNumberText(upper) +
            " cannot be used: both limits must be finite numbers and the upper one must not lie below the "
            "lower one. Aborting";
   }
@@ -38,9 +37,9 @@ std::optional<std::string> rolloverErrorMessage(double rollover) {
   constexpr double kLn10 = 2.302585092994046;
   constexpr double kTenLn2 = 6.931471805599455;
   if (!((rollover * kLn10) / kTenLn2 + 1.0 > 0.0)) {
-    return "ERROR: the rollOver " + plain(rollover) +
+    return "ERROR: the rollOver " + platform::plainNumberText(rollover) +
            " cannot be used: the filter's steepness is defined only for values above " +
-           plain(-kTenLn2 / kLn10) + ". Aborting";
+           platform::plainNumberText(-kTenLn2 / kLn10) + ". Aborting";
   }
   return std::nullopt;
 }
@@ -159,8 +158,8 @@ Settings settingsFromOptions(const KestrinOptions& o) {
 
 std::optional<std::string> columnClashMessage(const Settings& s) {
   if (s.abscissaColumnNumber == s.ordinateColumnNumber) {
-    return "ERROR: Specified abscissa(" + decimal(s.abscissaColumnNumber) + ", ordinate(" +
-           decimal(s.ordinateColumnNumber) + " columns cannot be the same ";
+    return "ERROR: Specified abscissa(" + std::to_string(s.abscissaColumnNumber) + ", ordinate(" +
+           std::to_string(s.ordinateColumnNumber) + " columns cannot be the same ";
   }
   return std::nullopt;
 }

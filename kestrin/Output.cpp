@@ -1,6 +1,6 @@
 #include "kestrin/Output.hpp"
 
-#include "Auxiliary/FixedFormat.hpp"
+#include "Platform/NumberText.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"
 
@@ -8,10 +8,10 @@ namespace kestrin {
 namespace {
 
 void appendRow(std::string& out, const TableColumns& c, std::size_t i) {
-  auxiliary::appendFixed(out, c.time[i], auxiliary::FixedFormat("% 14.4f"));
+  platform::appendFixed(out, c.time[i], platform::FixedFormat("% 14.4f"));
   for (const auto& column : {c.x, c.filt, c.amp, c.instPhase, c.instFreq, c.unwrapped}) {
     out += '\t';
-    auxiliary::appendFixed(out, column[i], auxiliary::FixedFormat("% 011.9f"));
+    platform::appendFixed(out, column[i], platform::FixedFormat("% 011.9f"));
   }
   out += '\n';
 }

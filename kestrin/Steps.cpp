@@ -16,7 +16,6 @@ namespace kestrin {
 
 using auxiliary::logMessageType;
 using auxiliary::OrvaneLog;
-using startup::decimal;
 using startup::Outcome;
 using startup::Stop;
 
@@ -125,7 +124,7 @@ Outcome<> detrended(const Settings& s, Series& series) {
                            : startup::FitFailure::noFiniteSolution;
       return Stop::error(startup::polynomialFitErrorMessage(order, data.size(), why));
     }
-    OrvaneLog("Detrending coefficients order (high to low) " + decimal(order) + " : " +
+    OrvaneLog("Detrending coefficients order (high to low) " + std::to_string(order) + " : " +
                   startup::coefficientsText(fit->coefficients),
               logMessageType::info, s.verbosity);
     data = std::move(fit->detrended);

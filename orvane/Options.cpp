@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "Auxiliary/Log.hpp"
-#include "Flagwork/NumberText.hpp"
+#include "Platform/NumberText.hpp"
 #include "Startup/Texts.hpp"
 #include "orvane/licenses.hpp"
 
@@ -12,7 +12,6 @@ namespace orvane {
 using auxiliary::logMessageType;
 using auxiliary::OrvaneLog;
 using startup::both;
-using startup::decimal;
 using startup::longOnly;
 
 const char* const kHelpUsageText =
@@ -29,9 +28,9 @@ OrvaneOptions::OrvaneOptions()
       fracFreqAccuracyLimit_option(both<flagwork::DoubleOption>(
           "f", "fracFreqAccuracyLimit", "fracFreqAccuracyLimit. Default: 0.00000001")),
       maxFrequencies_option(both<flagwork::IntOption>(
-          "m", "maxFrequencies", "maxFrequencies. Default: " + decimal(kmaxFrequencies))),
+          "m", "maxFrequencies", "maxFrequencies. Default: " + std::to_string(kmaxFrequencies))),
       freqCycleLimit_option(both<flagwork::IntOption>(
-          "c", "freqCycleLimit", "freqCycleLimit. Default: " + decimal(kfreqCycleLimit))),
+          "c", "freqCycleLimit", "freqCycleLimit. Default: " + std::to_string(kfreqCycleLimit))),
       lowerFreqLimit_option(
           both<flagwork::DoubleOption>("l", "lowerFreqLimit", "lowerFreqLimit. Default: 0.0")),
       upperFreqLimit_option(
@@ -171,7 +170,7 @@ std::vector<double> parseRatioList(std::string_view text) {
     const std::size_t comma = text.find(',', start);
     const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
     double value = 0.0;
-    if (end > start && flagwork::parseNumberText(text.substr(start, end - start), value))
+    if (end > start && platform::parseNumberText(text.substr(start, end - start), value))
       ratios.push_back(value);
     if (comma == std::string_view::npos) break;
     start = comma + 1;
@@ -182,9 +181,9 @@ std::vector<double> parseRatioList(std::string_view text) {
 std::optional<std::string> columnClashMessage(const Settings& s) {
   if (s.abscissaColumnNumber == s.ordinateColumnNumber &&
       s.ordinateColumnNumber == s.ordinateComplexColumnNumber) {
-    return "ERROR: Specified abscissa(" + decimal(s.abscissaColumnNumber) + ", ordinate(" +
-           decimal(s.ordinateColumnNumber) + ", and complex ordinate (" +
-           decimal(s.ordinateComplexColumnNumber) + ") columns cannot be the same ";
+    return "ERROR: Specified abscissa(" + std::to_string(s.abscissaColumnNumber) + ", ordinate(" +
+           std::to_string(s.ordinateColumnNumber) + ", and complex ordinate (" +
+           std::to_string(s.ordinateComplexColumnNumber) + ") columns cannot be the same ";
   }
   return std::nullopt;
 }
@@ -199,10 +198,10 @@ std::optional<std::string> settingsErrorMessage(const Settings& s) {
   }
   if (auto bad = startup::detrendOrderErrorMessage(s.detrendOrder)) return bad;
   if (s.maxFrequencies < 0) {
-    return "ERROR: maxFrequencies must be 0 or more (given " + decimal(s.maxFrequencies) + "). Aborting";
+    return "ERROR: maxFrequencies must be 0 or more (given " + std::to_string(s.maxFrequencies) + "). Aborting";
   }
   if (s.freqCycleLimit < 0) {
-    return "ERROR: freqCycleLimit must be 0 or more (given " + decimal(s.freqCycleLimit) + "). Aborting";
+    return "ERROR: freqCycleLimit must be 0 or more (given " + std::to_string(s.freqCycleLimit) + "). Aborting";
   }
   return std::nullopt;
 }

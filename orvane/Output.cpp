@@ -1,52 +1,35 @@
 #include "orvane/Output.hpp"
 
-#include <locale.h>
-
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <utility>
 
-#include "Auxiliary/FixedFormat.hpp"
+#include "Platform/NumberText.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"
 
 namespace orvane {
 namespace {
 
-// Switches the calling thread to the "C" locale for its lifetime.
-class CLocaleScope {
- public:
-  CLocaleScope() {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    previous_ = uselocale(cLocale);
-  }
-  ~CLocaleScope() { uselocale(previous_); }
-  CLocaleScope(const CLocaleScope&) = delete;
-  CLocaleScope& operator=(const CLocaleScope&) = delete;
-
- private:
-  locale_t previous_;
-};
-
-template <typename T>
-std::string formatC(const char* format, T value) {
-  CLocaleScope scope;
-  char buf[128];
-  const int len = std::snprintf(buf, sizeof buf, format, value);
-  if (len < 0) return std::string();
-  if (static_cast<std::size_t>(len) < sizeof buf) return std::string(buf, static_cast<std::size_t>(len));
-  std::string big(static_cast<std::size_t>(len) + 1, '\0');
-  std::snprintf(big.data(), big.size(), format, value);
-  big.resize(static_cast<std::size_t>(len));
-  return big;
+// An index or a count as printf's "% <width>lld" writes it: a blank before a non-negative number
+// (a minus before a negative one), then blanks on the left up to the width.
+std::string spacedInteger(std::int64_t value, std::size_t width) {
+  char digits[24];
+  char* p = digits;
+  if (value >= 0) *p++ = ' ';
+  p = std::to_chars(p, digits + sizeof digits, value).ptr;
+  const auto length = static_cast<std::size_t>(p - digits);
+  std::string text(length < width ? width - length : 0, ' ');
+  text.append(digits, length);
+  return text;
 }
 
-// " | " and the value in a fixed-point format; the same bytes as snprintf in the "C" locale.
-void appendField(std::string& out, double value, const auxiliary::FixedFormat& format) {
+// " | " and the value in a fixed-point format.
+void appendField(std::string& out, double value, const platform::FixedFormat& format) {
   out += " | ";
-  auxiliary::appendFixed(out, value, format);
+  platform::appendFixed(out, value, format);
 }
 
 std::string styled(const std::string& text, platform::TextColor color, bool colorOn) {
@@ -58,9 +41,6 @@ constexpr const char* kTitles[] = {"    #",        "chunk",         "      t0   
                                    "      period", "   arcsec/yr",  " phase (deg)"};
 
 }  // namespace
-
-std::string formatNumber(const char* format, double value) { return formatC(format, value); }
-std::string formatNumber(const char* format, long long value) { return formatC(format, value); }
 
 std::string tableHeaderLine() {
   std::string line;
@@ -80,14 +60,14 @@ std::string frequencyTableText(std::int64_t chunkIndex, double t0, std::int64_t 
   std::string out;
   out += styled(std::string(header.size(), '='), platform::TextColor::blue, colorOn) + "\n";
   out += styled(header, platform::TextColor::blue, colorOn) + "\n";
-  const std::string chunk = formatC("% 5lld", static_cast<long long>(chunkIndex));
+  const std::string chunk = spacedInteger(chunkIndex, 5);
   std::string start;
-  auxiliary::appendFixed(start, t0, "% 14.4f");
-  const std::string pointText = formatC("% 6lld", static_cast<long long>(points));
+  platform::appendFixed(start, t0, "% 14.4f");
+  const std::string pointText = spacedInteger(points, 6);
   for (std::size_t n = 0; n < count; ++n) {
     const double f = rows.frequencies[n];
     const double phase = rows.phases[n];
-    out += formatC("% 5lld", static_cast<long long>(n));
+    out += spacedInteger(static_cast<std::int64_t>(n), 5);
     out += " | " + chunk;
     out += " | " + start;
     out += " | " + pointText;
@@ -125,14 +105,14 @@ std::string ratioMatrixText(const FrequencyRows& rows, const std::vector<double>
   std::string header = "    # | ";
   for (std::size_t c = 0; c < L; ++c) {
     if (c > 0) header += " | ";
-    header +=
-        styled(formatC("% 8lld", static_cast<long long>(lines[c].second)), platform::TextColor::red, colorOn);
+    header += styled(spacedInteger(static_cast<std::int64_t>(lines[c].second), 8), platform::TextColor::red,
+                     colorOn);
   }
   out += header + "\n";
   out += greenLine;
   for (std::size_t r = 0; r < L; ++r) {
-    std::string row =
-        styled(formatC("% 5lld", static_cast<long long>(lines[r].second)), platform::TextColor::red, colorOn);
+    std::string row = styled(spacedInteger(static_cast<std::int64_t>(lines[r].second), 5),
+                             platform::TextColor::red, colorOn);
     for (std::size_t c = 0; c < L; ++c) {
       const double v = lines[c].first / lines[r].first;
       std::optional<platform::TextColor> color;
@@ -141,7 +121,7 @@ std::string ratioMatrixText(const FrequencyRows& rows, const std::vector<double>
         if (std::fabs(v - x) < 0.05) color = platform::TextColor::red;
       }
       std::string cell;
-      auxiliary::appendFixed(cell, v, "%8.3f");
+      platform::appendFixed(cell, v, "%8.3f");
       row += " | ";
       row += color ? styled(cell, *color, colorOn) : cell;
     }

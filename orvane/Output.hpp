@@ -2,8 +2,10 @@
 // The result blocks that orvane writes to standard output: per chunk a blue rule, a blue header
 // and one line per analysis row, then (on request) the matrix of frequency ratios.
 //
-// Numbers use printf formats in the "C" locale, so the decimal point is "." whatever locale the
-// command line set from the environment. The functions return text; colour is passed in, so that
+// Numbers look as printf's formats make them in the "C" locale (values "% 011.9f", "%  13.8f",
+// "% 12.7f", the chunk start "% 14.4f", ratios "%8.3f", indexes and counts "% 5lld", "% 6lld",
+// "% 8lld"), yet no locale is consulted: the decimal point is "." whatever locale the command line
+// set from the environment. The functions return text; colour is passed in, so that
 // a test can look at both forms.
 
 #include <cstdint>
@@ -20,10 +22,6 @@ struct FrequencyRows {
   std::span<const double> phases;
   std::span<const double> significances;
 };
-
-// snprintf under the "C" locale, for one numeric argument.
-std::string formatNumber(const char* format, double value);
-std::string formatNumber(const char* format, long long value);
 
 // The header line of the table (145 characters).
 std::string tableHeaderLine();

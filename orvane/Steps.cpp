@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "Auxiliary/Log.hpp"
-#include "Flagwork/NumberText.hpp"
+#include "Platform/NumberText.hpp"
 #include "Platform/Dft.hpp"
 #include "Platform/TerminalStyle.hpp"
 #include "SeriesInput/MessageText.hpp"
@@ -22,7 +22,6 @@ namespace orvane {
 
 using auxiliary::logMessageType;
 using auxiliary::OrvaneLog;
-using startup::decimal;
 using startup::Outcome;
 using startup::Stop;
 
@@ -160,8 +159,8 @@ ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
     plan.chunkingSize = *chunkSize;
     plan.windowOffset = windowOffset.value_or(*chunkSize);
   } else if (chunkSize) {
-    plan.warning = "WARNING: requested chunk size " + decimal(*chunkSize) + " > data.count/2 (" +
-                   decimal(total / 2) + "); Ignoring and using whole data set";
+    plan.warning = "WARNING: requested chunk size " + std::to_string(*chunkSize) + " > data.count/2 (" +
+                   std::to_string(total / 2) + "); Ignoring and using whole data set";
   }
   return plan;
 }
@@ -176,10 +175,10 @@ Outcome<Series> windowedSeries(const Settings& s, startup::Input input) {
   const WindowChoice w = chooseWindow(series.time, s.filterAbscissaLower, s.filterAbscissaUpper);
   if (!w.lowerIndex || !w.upperIndex) {
     return Stop::error("ERROR: cannot obtain indices of the abscissa window from " +
-                       flagwork::doubleDescription(w.filterLower) + " to " +
-                       flagwork::doubleDescription(w.filterUpper) + " in file " +
+                       platform::plainNumberText(w.filterLower) + " to " +
+                       platform::plainNumberText(w.filterUpper) + " in file " +
                        seriesinput::fileURLText(input.fileName) + " (" +
-                       decimal(static_cast<std::int64_t>(series.time.size())) + " samples). Aborting");
+                       std::to_string(static_cast<std::int64_t>(series.time.size())) + " samples). Aborting");
   }
   OrvaneLog(startup::windowLogLine(w.filterLower, w.filterUpper, static_cast<std::int64_t>(*w.lowerIndex),
                                    static_cast<std::int64_t>(*w.upperIndex)),
@@ -200,7 +199,7 @@ Outcome<> detrendWholeSet(const Settings& s, Series& series) {
     return {};
   }
   if (!fitWanted(series.data.size(), series.data.size(), *s.detrendOrder)) return {};
-  const std::string order = decimal(*s.detrendOrder);
+  const std::string order = std::to_string(*s.detrendOrder);
   auto real = fitted(series.data, *s.detrendOrder, "");
   if (!real.ok()) return real.stop();
   if (!s.complex) {
@@ -228,7 +227,7 @@ Outcome<ChunkPlan> plannedChunks(const Settings& s, std::int64_t total) {
   if (plan.warning) OrvaneLog(*plan.warning, logMessageType::error, 0);
   if (plan.chunkingSize > 0 && plan.chunkingSize < total && plan.windowOffset <= 0) {
     return Stop::error("ERROR: the window offset must be 1 or more when chunking (given " +
-                       decimal(plan.windowOffset) + "). Aborting");
+                       std::to_string(plan.windowOffset) + "). Aborting");
   }
   return plan;
 }
@@ -259,7 +258,7 @@ Outcome<std::optional<NAFFResult>> analyseChunk(const Settings& s, const Series&
                                                 const ChunkRange& range, double deltaT,
                                                 const platform::DftSetup* setup, ChunkBuffers& buffers) {
   const auto v = s.verbosity;
-  const std::string index = decimal(static_cast<std::int64_t>(i));
+  const std::string index = std::to_string(static_cast<std::int64_t>(i));
   const std::vector<double>* dataChunk = nullptr;
   const std::vector<double>* imagChunk = nullptr;
   if (s.detrendChunks && !s.detrendOrder) {
@@ -271,7 +270,7 @@ Outcome<std::optional<NAFFResult>> analyseChunk(const Settings& s, const Series&
     if (!real.ok()) return real.stop();
     buffers.data = std::move(real->detrended);
     dataChunk = &buffers.data;
-    OrvaneLog("Chunk #" + index + ", detrending coefficients order " + decimal(degree) + " : " +
+    OrvaneLog("Chunk #" + index + ", detrending coefficients order " + std::to_string(degree) + " : " +
                   startup::coefficientsText(real->coefficients),
               logMessageType::info, v);
     if (s.complex) {
@@ -279,7 +278,7 @@ Outcome<std::optional<NAFFResult>> analyseChunk(const Settings& s, const Series&
       if (!imag.ok()) return imag.stop();
       buffers.imag = std::move(imag->detrended);
       imagChunk = &buffers.imag;
-      OrvaneLog("Chunk #" + index + ", detrending coefficients (IMAG) order " + decimal(degree) + " : " +
+      OrvaneLog("Chunk #" + index + ", detrending coefficients (IMAG) order " + std::to_string(degree) + " : " +
                     startup::coefficientsText(imag->coefficients),
                 logMessageType::info, v);
     }

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "Flagwork/CommandLine.hpp"
-#include "Flagwork/NumberText.hpp"
+#include "Platform/NumberText.hpp"
 
 namespace {
 
@@ -74,15 +74,20 @@ TEST_F(DecimalCommaLocale, NumbersStayLocaleFreeAfterTheParserSetsTheLocale) {
   EXPECT_EQ(cli.unparsedArguments(), std::vector<std::string>{"1,5"});
 
   double value = 0;
-  EXPECT_TRUE(flagwork::parseNumberText("2.25", value));
+  EXPECT_TRUE(platform::parseNumberText("2.25", value));
   EXPECT_EQ(value, 2.25);
-  EXPECT_FALSE(flagwork::parseNumberText("2,25", value));
-  EXPECT_TRUE(flagwork::parseNumberText("1e-3", value));
+  EXPECT_FALSE(platform::parseNumberText("2,25", value));
+  EXPECT_TRUE(platform::parseNumberText("1e-3", value));
   EXPECT_EQ(value, 0.001);
 
-  EXPECT_EQ(flagwork::doubleDescription(1234.5), "1234.5");
-  EXPECT_EQ(flagwork::doubleDescription(1.5e20), "1.5e+20");
-  EXPECT_EQ(flagwork::doubleDescription(1e-5), "1e-05");
+  EXPECT_EQ(platform::plainNumberText(1234.5), "1234.5");
+  EXPECT_EQ(platform::plainNumberText(1.5e20), "1.5e+20");
+  EXPECT_EQ(platform::plainNumberText(1e-5), "1e-05");
+
+  std::string fixed;
+  platform::appendFixed(fixed, -1234.5, "% 14.4f");
+  platform::appendFixed(fixed, 0.5, "% 011.9f");
+  EXPECT_EQ(fixed, "    -1234.5000 0.500000000");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Flagwork/NumberText.hpp"
+#include "Platform/NumberText.hpp"
 
 namespace {
 
@@ -21,7 +21,7 @@ void expectSameAsNumberText(const std::vector<std::string>& texts) {
   for (const std::string& text : texts) {
     double expected = 42.0;
     double actual = 42.0;
-    const bool expectedOk = flagwork::parseNumberText(text, expected);
+    const bool expectedOk = platform::parseNumberText(text, expected);
     const bool actualOk = seriesinput::parseNumberField(text, actual);
     const bool same = expectedOk == actualOk &&
                       (std::bit_cast<std::uint64_t>(expected) == std::bit_cast<std::uint64_t>(actual) ||

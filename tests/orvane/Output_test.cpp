@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <numbers>
@@ -19,10 +20,11 @@ std::string printfText(const char* format, double value) {
   return buf;
 }
 
-// One table line as snprintf writes it (chunk 0, t0 and points as given).
-std::string printfRow(long long n, double t0, long long points, double f, double a, double p, double s) {
+// One table line as snprintf writes it.
+std::string printfRow(long long n, long long chunk, double t0, long long points, double f, double a, double p,
+                      double s) {
   char head[128];
-  std::snprintf(head, sizeof head, "% 5lld | % 5lld | ", n, 0LL);
+  std::snprintf(head, sizeof head, "% 5lld | % 5lld | ", n, chunk);
   char tail[32];
   std::snprintf(tail, sizeof tail, " | % 6lld", points);
   return head + printfText("% 14.4f", t0) + tail + " | " + printfText("% 011.9f", f) + " | " +
@@ -57,16 +59,31 @@ TEST(OutputFormatting, TableLinesMatchPrintfForSpecialValues) {
     p.push_back(r.p);
     s.push_back(r.s);
   }
-  const double t0s[] = {1700.0, -0.0, -12345.67895, 1e20, kNaN};
-  for (const double t0 : t0s) {
-    const std::string text = orvane::frequencyTableText(0, t0, 123456, {f, a, p, s}, false);
+  // The chunk index and the point count also take widths beyond their fields and the ends of
+  // their range.
+  struct Start {
+    std::int64_t chunk;
+    double t0;
+    std::int64_t points;
+  };
+  const Start starts[] = {
+      {0, 1700.0, 123456},
+      {7, -0.0, 0},
+      {123456, -12345.67895, 1234567},
+      {std::numeric_limits<std::int64_t>::max(), 1e20, std::numeric_limits<std::int64_t>::min()},
+      {-3, kNaN, -42},
+  };
+  for (const Start& start : starts) {
+    const double t0 = start.t0;
+    const std::string text = orvane::frequencyTableText(start.chunk, t0, start.points, {f, a, p, s}, false);
     // Skip the rule and the header.
     std::size_t at = text.find('\n', text.find('\n') + 1) + 1;
     for (std::size_t n = 0; n < std::size(rows); ++n) {
-      SCOPED_TRACE(std::string(rows[n].why) + ", t0 " + printfText("%g", t0));
+      SCOPED_TRACE(std::string(rows[n].why) + ", chunk " + std::to_string(start.chunk) + ", t0 " +
+                   printfText("%g", t0));
       const std::size_t end = text.find('\n', at) + 1;
-      EXPECT_EQ(text.substr(at, end - at),
-                printfRow(static_cast<long long>(n), t0, 123456, rows[n].f, rows[n].a, rows[n].p, rows[n].s));
+      EXPECT_EQ(text.substr(at, end - at), printfRow(static_cast<long long>(n), start.chunk, t0, start.points,
+                                                     rows[n].f, rows[n].a, rows[n].p, rows[n].s));
       at = end;
     }
   }
@@ -81,6 +98,9 @@ TEST(OutputFormatting, RatioCellsMatchPrintf) {
     SCOPED_TRACE(v);
     EXPECT_NE(text.find(" | " + printfText("%8.3f", v)), std::string::npos);
   }
+  // Column labels "% 8lld" after "    # | ", row labels "% 5lld" at the start of a line.
+  EXPECT_NE(text.find("    # |        3 |        1 |        2 |        4\n"), std::string::npos);
+  EXPECT_NE(text.find("\n    3 | "), std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Auxiliary/Log.hpp"
+#include "Platform/NumberText.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"
 #include "orvane/CollectionChunk.hpp"
@@ -311,7 +312,9 @@ TEST(Output, NumbersUseAPointWhateverTheLocale) {
   const char* previous = setlocale(LC_ALL, nullptr);
   const std::string saved = previous ? previous : "C";
   setlocale(LC_ALL, "de_DE.UTF-8");
-  EXPECT_EQ(orvane::formatNumber("%8.3f", 1.5), "   1.500");
+  std::string cell;
+  platform::appendFixed(cell, 1.5, "%8.3f");
+  EXPECT_EQ(cell, "   1.500");
   setlocale(LC_ALL, saved.c_str());
 }
 

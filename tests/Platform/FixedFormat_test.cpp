@@ -1,5 +1,3 @@
-#include "Auxiliary/FixedFormat.hpp"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "Platform/NumberText.hpp"
+
 namespace {
 
 struct Format {
   const char* text;
-  auxiliary::FixedFormat format;
+  platform::FixedFormat format;
 };
 
 // The tables' own formats first, then others that exercise every flag, a missing
@@ -33,9 +33,9 @@ std::string viaPrintf(const char* format, double value) {
   return std::string(buffer.data(), static_cast<std::size_t>(n));
 }
 
-std::string viaAppend(const auxiliary::FixedFormat& format, double value) {
+std::string viaAppend(const platform::FixedFormat& format, double value) {
   std::string out = "<";  // appended, not replaced
-  auxiliary::appendFixed(out, value, format);
+  platform::appendFixed(out, value, format);
   return out.substr(1);
 }
 
@@ -112,7 +112,7 @@ TEST(FixedFormat, RandomValuesLikePrintf) {
 
 TEST(FixedFormat, ParsesFlagsWidthAndPrecision) {
   struct Case {
-    auxiliary::FixedFormat format;
+    platform::FixedFormat format;
     int width, precision;
     bool space, plus, left, zero;
   };
