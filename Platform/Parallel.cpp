@@ -1,0 +1,151 @@
+#include "Platform/Parallel.hpp"
+
+#include <sched.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// Set for good on the pool's threads, and on a caller's thread while its parallelFor runs:
+// a parallelFor from such a thread runs on that thread alone.
+thread_local bool tInsideWork = false;
+
+std::size_t affinityCpuCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int n = CPU_COUNT(&set);
+  return n > 0 ? static_cast<std::size_t>(n) : 1;
+}
+
+// One job at a time: the indexes of one parallelFor, taken in turn by the caller and by every
+// worker that wakes while some are left.
+class Pool {
+ public:
+  explicit Pool(std::size_t threads) {
+    workers_.reserve(threads);
+    for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { serve(); });
+  }
+
+  ~Pool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+  void run(std::size_t count, const std::function<void(std::size_t)>& work) {
+    std::lock_guard<std::mutex> turn(callerTurn_);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      work_ = &work;
+      count_ = count;
+      next_.store(0, std::memory_order_relaxed);
+      failed_.store(false, std::memory_order_relaxed);
+      error_ = nullptr;
+      ++generation_;
+    }
+    wake_.notify_all();
+
+    tInsideWork = true;
+    takeIndexes(work, count);
+    tInsideWork = false;
+
+    std::exception_ptr error;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done_.wait(lock, [this] { return active_ == 0; });
+      // A worker that wakes from here on finds no job and goes back to sleep.
+      work_ = nullptr;
+      error = error_;
+      error_ = nullptr;
+    }
+    if (error) std::rethrow_exception(error);
+  }
+
+ private:
+  void serve() {
+    tInsideWork = true;
+    std::uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      if (stop_) return;
+      seen = generation_;
+      if (work_ == nullptr) continue;
+      const std::function<void(std::size_t)>& work = *work_;
+      const std::size_t count = count_;
+      ++active_;
+      lock.unlock();
+      takeIndexes(work, count);
+      lock.lock();
+      if (--active_ == 0) done_.notify_all();
+    }
+  }
+
+  void takeIndexes(const std::function<void(std::size_t)>& work, std::size_t count) {
+    for (;;) {
+      if (failed_.load(std::memory_order_relaxed)) return;
+      const std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
+      if (i >= count) return;
+      try {
+        work(i);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!error_) error_ = std::current_exception();
+        failed_.store(true, std::memory_order_relaxed);
+      }
+    }
+  }
+
+  std::mutex callerTurn_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::vector<std::thread> workers_;
+  const std::function<void(std::size_t)>* work_ = nullptr;
+  std::size_t count_ = 0;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> failed_{false};
+  std::exception_ptr error_;
+  std::uint64_t generation_ = 0;
+  std::size_t active_ = 0;
+  bool stop_ = false;
+};
+
+Pool& pool() {
+  static Pool instance(availableCpuCount() - 1);
+  return instance;
+}
+
+}  // namespace
+
+std::size_t availableCpuCount() {
+  static const std::size_t count = affinityCpuCount();
+  return count;
+}
+
+std::size_t parallelThreadCount() { return tInsideWork ? 1 : availableCpuCount(); }
+
+void parallelFor(std::size_t count, const std::function<void(std::size_t)>& work) {
+  if (count == 0) return;
+  if (count == 1 || tInsideWork || availableCpuCount() == 1) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  pool().run(count, work);
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+// Work spread over the CPUs this process may run on, with results that do not depend on how
+// many there are.
+//
+// One pool of worker threads serves the whole process. It is made on first use with one
+// thread fewer than the CPUs of the process's affinity mask (the calling thread works too), so
+// `taskset -c 0 program ...` runs everything on the calling thread alone and makes no thread.
+//
+// parallelFor(count, work) calls work(i) once for every i in [0, count) and returns when all
+// calls have returned. Which thread runs which i, and in what order, is not fixed: work(i)
+// must write only to what belongs to i. Callers that need one result out of many gather
+// per-index parts and combine them afterwards in index order, so the bits are the same for any
+// number of threads:
+//
+//   std::vector<double> parts(blocks);
+//   platform::parallelFor(blocks, [&](std::size_t b) { parts[b] = sumOfBlock(b); });
+//   double total = 0.0;
+//   for (double p : parts) total += p;
+//
+// A call made from inside work (a nested call) runs its indexes on its own thread, in order.
+// Calls from several threads at once take turns for the pool. The first exception thrown by a
+// work(i) is rethrown to the caller after every started call has returned; indexes not yet
+// started when it was thrown are skipped.
+
+#include <cstddef>
+#include <functional>
+
+namespace platform {
+
+// The number of CPUs in the process's affinity mask when it was first asked (at least 1).
+std::size_t availableCpuCount();
+
+// The number of threads a parallelFor from this thread may use, the caller included: 1 inside
+// a running parallelFor, availableCpuCount() otherwise.
+std::size_t parallelThreadCount();
+
+void parallelFor(std::size_t count, const std::function<void(std::size_t)>& work);
+
+}  // namespace platform

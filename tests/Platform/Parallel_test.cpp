@@ -1,0 +1,98 @@
+// The pool of worker threads: every index exactly once, exceptions handed to the caller,
+// nested and concurrent calls.
+#include "Platform/Parallel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(Parallel, EveryIndexRunsExactlyOnce) {
+  for (std::size_t count : {0u, 1u, 2u, 7u, 1000u}) {
+    std::vector<std::atomic<int>> runs(count);
+    platform::parallelFor(count, [&](std::size_t i) { runs[i].fetch_add(1); });
+    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(runs[i].load(), 1) << "index " << i << " of " << count;
+  }
+}
+
+TEST(Parallel, PartsCombinedInIndexOrderGiveTheSameBitsEveryTime) {
+  std::vector<double> values(100000);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = 1.0 / static_cast<double>(i + 1);
+  auto total = [&] {
+    std::vector<double> parts(100);
+    platform::parallelFor(parts.size(), [&](std::size_t b) {
+      double s = 0.0;
+      for (std::size_t i = b * 1000; i < (b + 1) * 1000; ++i) s += values[i];
+      parts[b] = s;
+    });
+    double t = 0.0;
+    for (double p : parts) t += p;
+    return t;
+  };
+  const double first = total();
+  for (int k = 0; k < 20; ++k) EXPECT_EQ(total(), first);
+}
+
+TEST(Parallel, TheFirstExceptionReachesTheCallerAfterEveryStartedCallReturned) {
+  std::atomic<int> running{0};
+  try {
+    platform::parallelFor(64, [&](std::size_t i) {
+      running.fetch_add(1);
+      if (i == 3) {
+        running.fetch_sub(1);
+        throw std::runtime_error("index 3");
+      }
+      std::this_thread::yield();
+      running.fetch_sub(1);
+    });
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "index 3");
+  }
+  EXPECT_EQ(running.load(), 0);
+  // The pool serves the next call as before.
+  std::atomic<int> sum{0};
+  platform::parallelFor(10, [&](std::size_t i) { sum.fetch_add(static_cast<int>(i)); });
+  EXPECT_EQ(sum.load(), 45);
+}
+
+TEST(Parallel, NestedCallsRunOnTheirOwnThreadInOrder) {
+  std::vector<std::vector<std::size_t>> orders(8);
+  platform::parallelFor(orders.size(), [&](std::size_t outer) {
+    EXPECT_EQ(platform::parallelThreadCount(), 1u);
+    const std::thread::id self = std::this_thread::get_id();
+    platform::parallelFor(5, [&](std::size_t inner) {
+      EXPECT_EQ(std::this_thread::get_id(), self);
+      orders[outer].push_back(inner);
+    });
+  });
+  for (const auto& order : orders) EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(platform::parallelThreadCount(), platform::availableCpuCount());
+}
+
+TEST(Parallel, CallsFromSeveralThreadsTakeTurns) {
+  std::vector<std::thread> callers;
+  std::vector<long> sums(4, 0);
+  for (std::size_t c = 0; c < sums.size(); ++c) {
+    callers.emplace_back([&, c] {
+      for (int round = 0; round < 50; ++round) {
+        std::vector<long> parts(16);
+        platform::parallelFor(parts.size(), [&](std::size_t i) { parts[i] = static_cast<long>(i); });
+        for (long p : parts) sums[c] += p;
+      }
+    });
+  }
+  for (std::thread& t : callers) t.join();
+  for (long s : sums) EXPECT_EQ(s, 50 * 120);
+}
+
+TEST(Parallel, TheCpuCountIsThatOfTheAffinityMask) {
+  EXPECT_GE(platform::availableCpuCount(), 1u);
+  EXPECT_LE(platform::availableCpuCount(), static_cast<std::size_t>(std::thread::hardware_concurrency()));
+}
+
+}  // namespace
