@@ -317,12 +317,14 @@ platform::UniqueDftSetup longestChunkSetup(const Settings& s, std::int64_t M) {
 }
 
 // Every chunk of the longest length shares the setup; a shorter last chunk may need its own.
-const platform::DftSetup* setupFor(const ChunkRange& range, std::int64_t M, const platform::UniqueDftSetup& setup) {
+const platform::DftSetup* setupFor(const ChunkRange& range, std::int64_t M,
+                                   const platform::UniqueDftSetup& setup) {
   return zolvec::nextDFTn(static_cast<std::int64_t>(range.count)) == M ? setup.get() : nullptr;
 }
 
-Outcome<> analyseOneAfterAnother(const Settings& s, const Series& series, const std::vector<ChunkRange>& ranges,
-                                 double deltaT, std::int64_t M, const startup::TextFunction& out) {
+Outcome<> analyseOneAfterAnother(const Settings& s, const Series& series,
+                                 const std::vector<ChunkRange>& ranges, double deltaT, std::int64_t M,
+                                 const startup::TextFunction& out) {
   const platform::UniqueDftSetup weights = longestChunkSetup(s, M);
   const bool colorOn = platform::colorOutputEnabled();
   ChunkBuffers buffers;
@@ -389,7 +391,8 @@ class ChunkLogCapture {
 };
 
 Outcome<> analyseOnWorkers(const Settings& s, const Series& series, const std::vector<ChunkRange>& ranges,
-                           double deltaT, std::int64_t M, const startup::TextFunction& out, std::size_t workers) {
+                           double deltaT, std::int64_t M, const startup::TextFunction& out,
+                           std::size_t workers) {
   // Each worker transforms on a setup of its own: a setup's buffers serve one thread at a time.
   // They are made here, before any chunk, as the one setup of a run on one thread is.
   std::vector<platform::UniqueDftSetup> setups;
@@ -402,16 +405,19 @@ Outcome<> analyseOnWorkers(const Settings& s, const Series& series, const std::v
   const ChunkLogCapture capture;
 
   std::mutex mutex;
-  std::condition_variable filed;  // a report was filed, or the workers are done
-  std::condition_variable freed;  // a report was handed on, or the run ended
-  std::vector<std::optional<ChunkReport>> reports(window);  // chunk i's in slot i % window
-  std::size_t next = 0;           // the first chunk no worker has taken
-  std::size_t handed = 0;         // the first chunk whose report has not been handed on
-  bool ended = false;             // the workers are to take no more chunks
+  // Signalled when a report is filed, or the workers are done.
+  std::condition_variable filed;
+  // Signalled when a report is handed on, or the run ends.
+  std::condition_variable freed;
+  // Chunk i's report waits in slot i % window.
+  std::vector<std::optional<ChunkReport>> reports(window);
+  std::size_t next = 0;    // the first chunk no worker has taken
+  std::size_t handed = 0;  // the first chunk whose report has not been handed on
+  bool ended = false;      // the workers are to take no more chunks
   bool workersDone = false;
   std::exception_ptr workersError;  // the workers could not be run
 
-  const auto analyseChunks = [&](std::size_t worker) {
+  const auto analyseTakenChunks = [&](std::size_t worker) {
     ChunkBuffers buffers;
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
@@ -443,7 +449,7 @@ Outcome<> analyseOnWorkers(const Settings& s, const Series& series, const std::v
   // while every worker analyses.
   std::thread driver([&] {
     try {
-      platform::parallelFor(workers, analyseChunks);
+      platform::parallelFor(workers, analyseTakenChunks);
     } catch (...) {
       const std::lock_guard<std::mutex> lock(mutex);
       workersError = std::current_exception();
@@ -502,7 +508,8 @@ Outcome<> analyseOnWorkers(const Settings& s, const Series& series, const std::v
 
 }  // namespace
 
-std::size_t chunkWorkerCount(std::size_t threads, std::size_t seriesLength, const std::vector<ChunkRange>& ranges) {
+std::size_t chunkWorkerCount(std::size_t threads, std::size_t seriesLength,
+                             const std::vector<ChunkRange>& ranges) {
   std::size_t longest = 0;
   for (const ChunkRange& r : ranges) longest = std::max(longest, r.count);
   if (longest == 0) return 1;

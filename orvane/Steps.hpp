@@ -89,6 +89,7 @@ startup::Outcome<> analyseChunks(const Settings& settings, const Series& series,
 // when `threads` are there: at most one per chunk, and no more than keeps the samples of the
 // chunks analysed at once within the series length, so that their working arrays take no more
 // memory than the analysis of the whole series. At least 1.
-std::size_t chunkWorkerCount(std::size_t threads, std::size_t seriesLength, const std::vector<ChunkRange>& ranges);
+std::size_t chunkWorkerCount(std::size_t threads, std::size_t seriesLength,
+                             const std::vector<ChunkRange>& ranges);
 
 }  // namespace orvane
