@@ -6,12 +6,25 @@
 
 #include "Platform/Dft.hpp"
 #include "Platform/MemoryPolicy.hpp"
+#include "Platform/Parallel.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/VectorKernels.hpp"
 
 namespace zolvec {
 
 namespace detail {
+
+void forEachBlock(std::ptrdiff_t n, const std::function<void(std::ptrdiff_t from, std::ptrdiff_t to)>& work) {
+  // Large enough that a block's values take some 100 us or more, so that the threads'
+  // hand-over costs little; small enough that a million values give each thread a few blocks.
+  constexpr std::ptrdiff_t kBlock = 1 << 14;
+  if (n <= 0) return;
+  const auto blocks = static_cast<std::size_t>((n + kBlock - 1) / kBlock);
+  platform::parallelFor(blocks, [&](std::size_t b) {
+    const std::ptrdiff_t from = static_cast<std::ptrdiff_t>(b) * kBlock;
+    work(from, std::min(n, from + kBlock));
+  });
+}
 
 platform::DftArray<platform::DoubleComplex> analyticSignalTimesLength(
     platform::DftArray<double> samples, platform::DftArray<platform::DoubleComplex> scratch,
