@@ -440,6 +440,18 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
 // Blocks for a reading with as many threads as the process may use; 0 reads in one piece.
 std::size_t blockBytesForThreads() { return platform::parallelThreadCount() > 1 ? kBlockBytes : 0; }
 
+// isValidUtf8 over blocks that end in line feeds, in parallel. A walk through valid text meets
+// every line feed as a character of its own, and a line feed after a lead byte is invalid
+// wherever the cut is, so the text is valid exactly when every block is.
+bool isValidUtf8Text(std::string_view text) {
+  const std::size_t blockBytes = blockBytesForThreads();
+  if (blockBytes == 0 || text.size() <= blockBytes) return isValidUtf8(text);
+  const std::vector<std::string_view> blocks = linesInBlocks(text, blockBytes);
+  std::vector<char> valid(blocks.size());
+  platform::parallelFor(blocks.size(), [&](std::size_t b) { valid[b] = isValidUtf8(blocks[b]) ? 1 : 0; });
+  return std::all_of(valid.begin(), valid.end(), [](char v) { return v != 0; });
+}
+
 }  // namespace
 
 SeriesReadResult parseSeriesText(std::string_view text, const std::string& urlText,
@@ -478,7 +490,7 @@ SeriesReadResult readSeries(const std::string& fileArgument, const InputSettings
       result.error = cannotBeRead(url, err);
       return result;
     }
-    if (!isValidUtf8(text)) text = replaceInvalidUtf8(text);
+    if (!isValidUtf8Text(text)) text = replaceInvalidUtf8(text);
   } else {
     const int fd = ::open(fileArgument.c_str(), O_RDONLY | O_CLOEXEC);
     int err = fd < 0 ? errno : 0;
@@ -490,7 +502,7 @@ SeriesReadResult readSeries(const std::string& fileArgument, const InputSettings
       result.error = cannotBeRead(url, err);
       return result;
     }
-    if (!isValidUtf8(text)) {
+    if (!isValidUtf8Text(text)) {
       result.error = "ERROR: file " + url + " is not UTF-8 text. Aborting";
       return result;
     }

@@ -199,10 +199,11 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
   const std::vector<double>& u = result.unwrapped;
   const double divisor = dt * kTwoPi;
   std::vector<double>& g = result.instFreq;
-  g = roomFor(n + 1);
-  g.push_back(0.0);
-  for (std::ptrdiff_t i = 0; i + 1 < n; ++i) g.push_back((u[i + 1] - u[i]) / divisor);
-  g.push_back(g[n - 1]);
+  g = sized(n + 1);
+  detail::forEachBlock(n - 1, [&](std::ptrdiff_t from, std::ptrdiff_t to) {
+    for (std::ptrdiff_t i = from; i < to; ++i) g[i + 1] = (u[i + 1] - u[i]) / divisor;
+  });
+  g[n] = g[n - 1];
   g.front() = g[1];
 
   result.tanerFilter = std::move(tanerFilter);
