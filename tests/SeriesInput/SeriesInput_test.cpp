@@ -484,7 +484,7 @@ TEST(SeriesInput, ReadingInBlocksGivesWhatReadingInOnePieceGives) {
   };
   auto bits = [](const std::vector<double>& v) {
     std::vector<std::uint64_t> out(v.size());
-    std::memcpy(out.data(), v.data(), v.size() * sizeof(double));
+    if (!v.empty()) std::memcpy(out.data(), v.data(), v.size() * sizeof(double));
     return out;
   };
   for (const Case& c : cases) {

@@ -154,7 +154,7 @@ TEST(Unwrap, LongSeriesGiveTheBitsOfOneRunningSum) {
   };
   auto bits = [](const std::vector<double>& v) {
     std::vector<std::uint64_t> out(v.size());
-    std::memcpy(out.data(), v.data(), v.size() * sizeof(double));
+    if (!v.empty()) std::memcpy(out.data(), v.data(), v.size() * sizeof(double));
     return out;
   };
   // Phases as an arc tangent gives them, turning one way and then the other, with steps of
