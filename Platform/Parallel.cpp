@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -31,7 +32,12 @@ class Pool {
  public:
   explicit Pool(std::size_t threads) {
     workers_.reserve(threads);
-    for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { serve(); });
+    // A thread the system cannot give (a limit on address space or on processes) leaves the
+    // work to the threads made so far; the calling thread always works.
+    try {
+      for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { serve(); });
+    } catch (const std::system_error&) {
+    }
   }
 
   ~Pool() {

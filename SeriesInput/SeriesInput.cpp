@@ -12,6 +12,7 @@
 
 #include "Platform/MemoryPolicy.hpp"
 #include "Platform/NumberText.hpp"
+#include "Platform/Parallel.hpp"
 #include "SeriesInput/MessageText.hpp"
 #include "SeriesInput/NumberField.hpp"
 #include "SeriesInput/detail/TextScan.hpp"
@@ -45,6 +46,9 @@ class PieceCursor {
   explicit PieceCursor(std::string_view text) : text_(text) {}
 
   // The next piece, or false when every piece has been handed out.
+  // The text from the next piece on: the pieces still to come, or nothing when none is left.
+  std::string_view rest() const { return done_ ? std::string_view() : text_.substr(pos_); }
+
   bool next(std::string_view& piece) {
     if (done_) return false;
     const std::size_t size = text_.size();
@@ -214,8 +218,184 @@ std::optional<std::string> checkInputSettings(const InputSettings& settings) {
 
 namespace {
 
+// Column numbers as the user gave them; computed without overflow for any index.
+std::string userColumn(std::int64_t index) {
+  return index == INT64_MAX ? std::string("9223372036854775808") : std::to_string(index + 1);
+}
+
+// The samples of a run of lines.
+struct Columns {
+  std::vector<double> time, data, cplxdata;
+  std::optional<std::string> error;
+};
+
+// Reads the lines of `body`, a text after the header whose pieces are whole lines of the input.
+// Empty pieces are dropped; of the others, the j-th (counted from 0 at the start of `body`) is
+// kept when nonEmptyBefore + j is a multiple of the decimation, nonEmptyBefore being the number
+// of non-empty pieces before `body`. keptBefore, the number of lines kept before `body`, numbers
+// the lines in messages. The first line that cannot be read sets out.error and ends the reading;
+// the samples before it are in the arrays.
+void readLines(std::string_view body, const std::string& urlText, const InputSettings& s,
+               std::int64_t nonEmptyBefore, std::size_t keptBefore, Columns& out) {
+  const std::string_view sep(s.columnSeparator);
+  const auto A = s.abscissaColumn;
+  const auto O = s.ordinateColumn;
+  const auto C = s.ordinateComplexColumn;
+  // Room for the samples the text can hold, so that the series arrays are made once, at about
+  // their final size; a text of blank or short lines reserves nothing and the arrays grow.
+  const std::size_t expected = sampleLineBound(body) / static_cast<std::size_t>(s.decimate) + 1;
+  platform::reserveLargeArray(out.time, out.time.size() + expected);
+  platform::reserveLargeArray(out.data, out.data.size() + expected);
+  if (s.complex) platform::reserveLargeArray(out.cplxdata, out.cplxdata.size() + expected);
+  PieceCursor cursor(body);
+  std::string_view piece;
+  std::int64_t nonEmpty = nonEmptyBefore;
+  std::size_t k = keptBefore;  // index of the kept line
+  while (cursor.next(piece)) {
+    if (piece.empty()) continue;
+    const bool keep = nonEmpty % s.decimate == 0;
+    ++nonEmpty;
+    if (!keep) continue;
+    const std::string_view line = piece;
+    const std::string_view trimmed = trim(line);
+    const LineFields f = readLineFields(trimmed, sep, A, O, C, s.complex);
+    const std::int64_t n = f.count;
+    // Built only for a message: most lines never need it.
+    auto linePrefix = [&] {
+      return "ERROR: file " + urlText + ", line #" + std::to_string(static_cast<std::int64_t>(k + 1));
+    };
+    auto original = [&] {
+      return s.originalLine == OriginalLineForm::rawLine ? messageExcerpt(line)
+                                                         : quotedFieldList(trimmed, sep);
+    };
+    // A split that stopped early has passed every requested index; a negative or missing index
+    // makes it run to the end, so the count in the messages is exact.
+    auto valid = [n](std::int64_t index) { return index >= 0 && index < n; };
+    if (n < 2) {
+      out.error =
+          linePrefix() + " has less than 2 columns. Aborting.\n Original line = '" + original() + "'";
+      return;
+    }
+    if (!s.complex) {
+      if (!valid(A) || !valid(O)) {
+        out.error = linePrefix() + " does not contain columns for requested abscissa(" + userColumn(A) +
+                    "), and ordinate(" + userColumn(O) + "). Line has " + std::to_string(n) +
+                    " columns. \n Original line = '" + original() + "'";
+        return;
+      }
+    } else {
+      if (!valid(A) || !valid(O) || !valid(C)) {
+        out.error = linePrefix() + " does not contain columns for requested abscissa(" + userColumn(A) +
+                    "), ordinate(" + userColumn(O) + ") and complex ordinate(" + userColumn(C) +
+                    "). Line has " + std::to_string(n) + " columns. \n Original line = '" + original() +
+                    "'";
+        return;
+      }
+      if (n < 3) {
+        out.error = linePrefix() + " has less than 3 columns. Aborting";
+        return;
+      }
+    }
+    double t = 0.0;
+    double v = 0.0;
+    double w = 0.0;
+    const bool parsed = parseNumberField(f.abscissa, t) && parseNumberField(f.ordinate, v) &&
+                        (!s.complex || parseNumberField(f.imaginary, w));
+    if (!parsed) {
+      std::string list(1, '[');
+      list += messageExcerpt(f.abscissa) + ", " + messageExcerpt(f.ordinate);
+      if (s.complex) list += ", " + messageExcerpt(f.imaginary);
+      out.error = linePrefix() + " has column data that cannot be parsed as a number " + list + "]. Aborting";
+      return;
+    }
+    if (s.negativeDaysToKiloyears) t = (t / 365.25) / -1000.0;
+    if (s.zeroAbscissaAsPositive && t == 0.0) t = 0.0;
+    out.time.push_back(t);
+    out.data.push_back(v);
+    if (s.complex) out.cplxdata.push_back(w);
+    ++k;
+  }
+}
+
+std::int64_t nonEmptyPieceCount(std::string_view text) {
+  PieceCursor cursor(text);
+  std::string_view piece;
+  std::int64_t count = 0;
+  while (cursor.next(piece)) count += piece.empty() ? 0 : 1;
+  return count;
+}
+
+// `text` cut into blocks of about `blockBytes`, each ending just after a line feed (or at the
+// end). A line feed is a line end in any text and no part of a longer character, so every piece
+// of the text lies within one block, and the blocks' pieces are those of the text, in order,
+// apart from the empty piece after each block's last line feed.
+std::vector<std::string_view> linesInBlocks(std::string_view text, std::size_t blockBytes) {
+  std::vector<std::string_view> blocks;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t want = start + std::max<std::size_t>(blockBytes, 1);
+    std::size_t end = text.size();
+    if (want < text.size()) {
+      const std::size_t feed = text.find('\n', want - 1);
+      if (feed != std::string_view::npos) end = feed + 1;
+    }
+    blocks.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return blocks;
+}
+
+template <class T>
+void appendAll(std::vector<T>& to, const std::vector<T>& from) {
+  to.insert(to.end(), from.begin(), from.end());
+}
+
+// readLines over the blocks of `body`, the blocks read in parallel: the same samples, and the
+// same error, as one readLines over the whole body. Where a line of a block cannot be read, the
+// block is read again once every block before it is known, for the line number in the message.
+void readLinesInBlocks(std::string_view body, const std::string& urlText, const InputSettings& s,
+                       std::size_t blockBytes, Columns& out) {
+  const std::vector<std::string_view> blocks = linesInBlocks(body, blockBytes);
+  // Which lines a block keeps depends on the non-empty lines before it; without decimation on none.
+  std::vector<std::int64_t> nonEmptyBefore(blocks.size(), 0);
+  if (s.decimate != 1) {
+    std::vector<std::int64_t> counts(blocks.size());
+    platform::parallelFor(blocks.size(), [&](std::size_t b) { counts[b] = nonEmptyPieceCount(blocks[b]); });
+    for (std::size_t b = 1; b < blocks.size(); ++b) nonEmptyBefore[b] = nonEmptyBefore[b - 1] + counts[b - 1];
+  }
+  std::vector<Columns> parts(blocks.size());
+  platform::parallelFor(blocks.size(),
+                        [&](std::size_t b) { readLines(blocks[b], urlText, s, nonEmptyBefore[b], 0, parts[b]); });
+  std::size_t kept = 0;
+  std::size_t used = blocks.size();
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    if (parts[b].error) {
+      parts[b] = Columns{};
+      readLines(blocks[b], urlText, s, nonEmptyBefore[b], kept, parts[b]);
+      used = b + 1;
+      break;
+    }
+    kept += parts[b].time.size();
+  }
+  out.error = std::move(parts[used - 1].error);
+  std::size_t total = 0;
+  for (std::size_t b = 0; b < used; ++b) total += parts[b].time.size();
+  platform::reserveLargeArray(out.time, total);
+  platform::reserveLargeArray(out.data, total);
+  if (s.complex) platform::reserveLargeArray(out.cplxdata, total);
+  for (std::size_t b = 0; b < used; ++b) {
+    appendAll(out.time, parts[b].time);
+    appendAll(out.data, parts[b].data);
+    appendAll(out.cplxdata, parts[b].cplxdata);
+    parts[b] = Columns{};
+  }
+}
+
+// Below this the reading takes a few milliseconds on one core, and is not worth threads.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
+
 void parseSeriesTextInto(std::string_view text, const std::string& urlText, const InputSettings& s,
-                         SeriesReadResult& result) {
+                         std::size_t blockBytes, SeriesReadResult& result) {
   // A byte-order mark at the very start is how some programs (spreadsheet exports) mark UTF-8
   // text; like common text readers, drop it. Anywhere else it is an ordinary character.
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
@@ -238,102 +418,56 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
     result.deltaT = newDeltaT;
   }
 
-  const std::string_view sep(s.columnSeparator);
-  const auto A = s.abscissaColumn;
-  const auto O = s.ordinateColumn;
-  const auto C = s.ordinateComplexColumn;
-  // Column numbers as the user gave them; computed without overflow for any index.
-  auto userColumn = [](std::int64_t index) {
-    return index == INT64_MAX ? std::string("9223372036854775808") : std::to_string(index + 1);
-  };
-  // Room for the samples the text can hold, so that the series arrays are made once, at about
-  // their final size; a text of blank or short lines reserves nothing and the arrays grow.
-  const std::size_t expected = sampleLineBound(text) / static_cast<std::size_t>(s.decimate) + 1;
-  platform::reserveLargeArray(result.time, expected);
-  platform::reserveLargeArray(result.data, expected);
-  if (s.complex) platform::reserveLargeArray(result.cplxdata, expected);
-  // Header skip done; empty pieces are dropped, then every decimate-th piece is kept.
-  std::int64_t nonEmpty = 0;
-  std::size_t k = 0;  // index of the kept line
-  while (cursor.next(piece)) {
-    if (piece.empty()) continue;
-    const bool keep = nonEmpty % s.decimate == 0;
-    ++nonEmpty;
-    if (!keep) continue;
-    const std::string_view line = piece;
-    const std::string_view trimmed = trim(line);
-    const LineFields f = readLineFields(trimmed, sep, A, O, C, s.complex);
-    const std::int64_t n = f.count;
-    // Built only for a message: most lines never need it.
-    auto linePrefix = [&] {
-      return "ERROR: file " + urlText + ", line #" + std::to_string(static_cast<std::int64_t>(k + 1));
-    };
-    auto original = [&] {
-      return s.originalLine == OriginalLineForm::rawLine ? messageExcerpt(line)
-                                                         : quotedFieldList(trimmed, sep);
-    };
-    // A split that stopped early has passed every requested index; a negative or missing index
-    // makes it run to the end, so the count in the messages is exact.
-    auto valid = [n](std::int64_t index) { return index >= 0 && index < n; };
-    if (n < 2) {
-      result.error =
-          linePrefix() + " has less than 2 columns. Aborting.\n Original line = '" + original() + "'";
-      return;
-    }
-    if (!s.complex) {
-      if (!valid(A) || !valid(O)) {
-        result.error = linePrefix() + " does not contain columns for requested abscissa(" + userColumn(A) +
-                       "), and ordinate(" + userColumn(O) + "). Line has " + std::to_string(n) +
-                       " columns. \n Original line = '" + original() + "'";
-        return;
-      }
-    } else {
-      if (!valid(A) || !valid(O) || !valid(C)) {
-        result.error = linePrefix() + " does not contain columns for requested abscissa(" + userColumn(A) +
-                       "), ordinate(" + userColumn(O) + ") and complex ordinate(" + userColumn(C) +
-                       "). Line has " + std::to_string(n) + " columns. \n Original line = '" + original() +
-                       "'";
-        return;
-      }
-      if (n < 3) {
-        result.error = linePrefix() + " has less than 3 columns. Aborting";
-        return;
-      }
-    }
-    double t = 0.0;
-    double v = 0.0;
-    double w = 0.0;
-    const bool parsed = parseNumberField(f.abscissa, t) && parseNumberField(f.ordinate, v) &&
-                        (!s.complex || parseNumberField(f.imaginary, w));
-    if (!parsed) {
-      std::string list = "[" + messageExcerpt(f.abscissa) + ", " + messageExcerpt(f.ordinate);
-      if (s.complex) list += ", " + messageExcerpt(f.imaginary);
-      result.error =
-          linePrefix() + " has column data that cannot be parsed as a number " + list + "]. Aborting";
-      return;
-    }
-    if (s.negativeDaysToKiloyears) t = (t / 365.25) / -1000.0;
-    if (s.zeroAbscissaAsPositive && t == 0.0) t = 0.0;
-    result.time.push_back(t);
-    result.data.push_back(v);
-    if (s.complex) result.cplxdata.push_back(w);
-    ++k;
+  // Header skip done; the rest is read line by line.
+  const std::string_view body = cursor.rest();
+  Columns columns;
+  if (blockBytes != 0 && body.size() > blockBytes) {
+    readLinesInBlocks(body, urlText, s, blockBytes, columns);
+  } else {
+    readLines(body, urlText, s, 0, 0, columns);
+  }
+  result.time = std::move(columns.time);
+  result.data = std::move(columns.data);
+  result.cplxdata = std::move(columns.cplxdata);
+  if (columns.error) {
+    result.error = std::move(columns.error);
+    return;
   }
   result.infoMessages.push_back("read " + std::to_string(static_cast<std::int64_t>(result.data.size())) +
                                 " lines");
+}
+
+// Blocks for a reading with as many threads as the process may use; 0 reads in one piece.
+std::size_t blockBytesForThreads() { return platform::parallelThreadCount() > 1 ? kBlockBytes : 0; }
+
+// isValidUtf8 over blocks that end in line feeds, in parallel. A walk through valid text meets
+// every line feed as a character of its own, and a line feed after a lead byte is invalid
+// wherever the cut is, so the text is valid exactly when every block is.
+bool isValidUtf8Text(std::string_view text) {
+  const std::size_t blockBytes = blockBytesForThreads();
+  if (blockBytes == 0 || text.size() <= blockBytes) return isValidUtf8(text);
+  const std::vector<std::string_view> blocks = linesInBlocks(text, blockBytes);
+  std::vector<char> valid(blocks.size());
+  platform::parallelFor(blocks.size(), [&](std::size_t b) { valid[b] = isValidUtf8(blocks[b]) ? 1 : 0; });
+  return std::all_of(valid.begin(), valid.end(), [](char v) { return v != 0; });
 }
 
 }  // namespace
 
 SeriesReadResult parseSeriesText(std::string_view text, const std::string& urlText,
                                  const InputSettings& settings) {
+  return detail::parseSeriesTextInBlocks(text, urlText, settings, blockBytesForThreads());
+}
+
+SeriesReadResult detail::parseSeriesTextInBlocks(std::string_view text, const std::string& urlText,
+                                                 const InputSettings& settings, std::size_t blockBytes) {
   SeriesReadResult result;
   result.deltaT = settings.deltaT;
   if (auto bad = checkInputSettings(settings)) {
     result.error = std::move(bad);
     return result;
   }
-  parseSeriesTextInto(text, urlText, settings, result);
+  parseSeriesTextInto(text, urlText, settings, blockBytes, result);
   return result;
 }
 
@@ -356,7 +490,7 @@ SeriesReadResult readSeries(const std::string& fileArgument, const InputSettings
       result.error = cannotBeRead(url, err);
       return result;
     }
-    if (!isValidUtf8(text)) text = replaceInvalidUtf8(text);
+    if (!isValidUtf8Text(text)) text = replaceInvalidUtf8(text);
   } else {
     const int fd = ::open(fileArgument.c_str(), O_RDONLY | O_CLOEXEC);
     int err = fd < 0 ? errno : 0;
@@ -368,12 +502,12 @@ SeriesReadResult readSeries(const std::string& fileArgument, const InputSettings
       result.error = cannotBeRead(url, err);
       return result;
     }
-    if (!isValidUtf8(text)) {
+    if (!isValidUtf8Text(text)) {
       result.error = "ERROR: file " + url + " is not UTF-8 text. Aborting";
       return result;
     }
   }
-  parseSeriesTextInto(text, url, settings, result);
+  parseSeriesTextInto(text, url, settings, blockBytesForThreads(), result);
   return result;
 }
 

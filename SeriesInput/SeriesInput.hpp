@@ -17,6 +17,7 @@
 // hide in a message; a line or field from the input shows at most its first 200 characters there.
 // A line is split only as far as the run needs its fields.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,5 +68,13 @@ SeriesReadResult readSeries(const std::string& fileArgument, const InputSettings
 // The reading steps on a text already in memory. `urlText` names the input in messages.
 SeriesReadResult parseSeriesText(std::string_view text, const std::string& urlText,
                                  const InputSettings& settings);
+
+namespace detail {
+// parseSeriesText with the lines after the header cut into blocks of about `blockBytes` (0: one
+// block), whatever the number of threads; the blocks are read in parallel where threads are at
+// hand. The result is the same for every block size: tests compare them.
+SeriesReadResult parseSeriesTextInBlocks(std::string_view text, const std::string& urlText,
+                                         const InputSettings& settings, std::size_t blockBytes);
+}  // namespace detail
 
 }  // namespace seriesinput

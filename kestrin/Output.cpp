@@ -1,6 +1,10 @@
 #include "kestrin/Output.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include "Platform/NumberText.hpp"
+#include "Platform/Parallel.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"
 
@@ -34,19 +38,29 @@ void writeTable(const TableColumns& columns, bool colorOn, const OutputFunction&
        {columns.x, columns.filt, columns.amp, columns.instPhase, columns.instFreq, columns.unwrapped}) {
     ZV_PRECONDITION(column.size() >= n);
   }
-  out(tableHeaderLine(colorOn));
   // Rows are handed on in blocks, so that a long series never needs its whole table in memory.
+  // A window of blocks is formatted at once, each block by one thread into its own text, and the
+  // texts are handed on in order: the pieces are the same whatever the number of threads. The
+  // texts are made before the header goes out, so that a run short of memory for them ends
+  // before its table starts.
   constexpr std::size_t kRowsPerBlock = 4096;
-  std::string block;
-  block.reserve(kRowsPerBlock * 128);
-  for (std::size_t i = 0; i < n; ++i) {
-    appendRow(block, columns, i);
-    if ((i + 1) % kRowsPerBlock == 0) {
-      out(block);
-      block.clear();
-    }
+  const std::size_t blocks = (n + kRowsPerBlock - 1) / kRowsPerBlock;
+  const std::size_t threads = platform::parallelThreadCount();
+  const std::size_t window = std::max<std::size_t>(1, std::min(blocks, threads == 1 ? 1 : threads * 4));
+  std::vector<std::string> texts(window);
+  for (std::string& text : texts) text.reserve(std::min(n, kRowsPerBlock) * 128);
+  out(tableHeaderLine(colorOn));
+  for (std::size_t first = 0; first < blocks; first += window) {
+    const std::size_t count = std::min(window, blocks - first);
+    platform::parallelFor(count, [&](std::size_t j) {
+      std::string& text = texts[j];
+      text.clear();
+      const std::size_t from = (first + j) * kRowsPerBlock;
+      const std::size_t to = std::min(n, from + kRowsPerBlock);
+      for (std::size_t i = from; i < to; ++i) appendRow(text, columns, i);
+    });
+    for (std::size_t j = 0; j < count; ++j) out(texts[j]);
   }
-  if (!block.empty()) out(block);
 }
 
 }  // namespace kestrin

@@ -27,6 +27,14 @@ std::vector<double> roomFor(std::ptrdiff_t n) {
   return v;
 }
 
+// A result array of n zeros, on huge pages where the system offers them, for values formed in
+// blocks on several threads (the library functions of each value cost far more than the zeros).
+std::vector<double> sized(std::ptrdiff_t n) {
+  std::vector<double> v = roomFor(n);
+  v.resize(static_cast<std::size_t>(n));
+  return v;
+}
+
 }  // namespace
 
 KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, double fh, double rollover,
@@ -66,24 +74,25 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
     return std::exp(-std::pow(v, p)) * 0.7071067811865475;
   };
 
-  std::vector<double> tanerFilter = roomFor(m);
-  std::vector<double> freq = roomFor(m);
-  tanerFilter.push_back(shape(0.0 * df));
-  freq.push_back((0.0 * df) / kTwoPi);
-  for (std::ptrdiff_t i = 1; i < h; ++i) {
-    const double w = static_cast<double>(i) * df;
-    tanerFilter.push_back(shape(w));
-    freq.push_back(w / kTwoPi);
-  }
   // Bin h is the negative Nyquist frequency. Bin i's frequency is exactly minus that of bin
   // M - i, and the shape depends on its size alone, so the shape is taken over from there
   // instead of being computed again (bin h takes its own, from the positive Nyquist frequency).
-  tanerFilter.push_back(shape(static_cast<double>(h) * df));
-  freq.push_back(static_cast<double>(h - m) * df / kTwoPi);
-  for (std::ptrdiff_t i = h + 1; i < m; ++i) {
-    tanerFilter.push_back(tanerFilter[m - i]);
-    freq.push_back(static_cast<double>(i - m) * df / kTwoPi);
-  }
+  // Every value is formed on its own, so the blocks may be formed in any order.
+  std::vector<double> tanerFilter = sized(m);
+  std::vector<double> freq = sized(m);
+  detail::forEachBlock(h + 1, [&](std::ptrdiff_t from, std::ptrdiff_t to) {
+    for (std::ptrdiff_t i = from; i < to; ++i) {
+      const double w = static_cast<double>(i) * df;
+      tanerFilter[i] = shape(w);
+      freq[i] = i < h ? w / kTwoPi : static_cast<double>(h - m) * df / kTwoPi;
+    }
+  });
+  detail::forEachBlock(m - h - 1, [&](std::ptrdiff_t from, std::ptrdiff_t to) {
+    for (std::ptrdiff_t i = h + 1 + from; i < h + 1 + to; ++i) {
+      tanerFilter[i] = tanerFilter[m - i];
+      freq[i] = static_cast<double>(i - m) * df / kTwoPi;
+    }
+  });
 
   // Each half is normalised on its own; bin h belongs to both and is divided twice.
   // The filtering takes its Nyquist weight between the two divisions: the value of the
@@ -165,20 +174,24 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
     const platform::DftArray<platform::DoubleComplex> analytic =
         detail::analyticSignalTimesLength(std::move(series), std::move(spectrum), *forward, *analyticInverse);
     const double scale = 1.0 / length;
-    result.hilbAmp = roomFor(n);
-    result.hilbPhase = roomFor(n);
-    for (std::ptrdiff_t i = 0; i < n; ++i) {
-      const double re = analytic[front + i].real * scale;
-      const double im = analytic[front + i].imag * scale;
-      // As the library's amp and atan2 form them.
-      result.hilbAmp.push_back(std::hypot(re, im));
-      result.hilbPhase.push_back(std::atan2(im, re));
-    }
+    result.hilbAmp = sized(n);
+    result.hilbPhase = sized(n);
+    detail::forEachBlock(n, [&](std::ptrdiff_t from, std::ptrdiff_t to) {
+      for (std::ptrdiff_t i = from; i < to; ++i) {
+        const double re = analytic[front + i].real * scale;
+        const double im = analytic[front + i].imag * scale;
+        // As the library's amp and atan2 form them.
+        result.hilbAmp[i] = std::hypot(re, im);
+        result.hilbPhase[i] = std::atan2(im, re);
+      }
+    });
   }
 
   result.unwrapped = unwrap(result.hilbPhase);
-  result.instPhase = roomFor(n);
-  for (const double phase : result.hilbPhase) result.instPhase.push_back(std::atan(phase));
+  result.instPhase = sized(n);
+  detail::forEachBlock(n, [&](std::ptrdiff_t from, std::ptrdiff_t to) {
+    for (std::ptrdiff_t i = from; i < to; ++i) result.instPhase[i] = std::atan(result.hilbPhase[i]);
+  });
 
   // Backward differences of the unwrapped phase, in cycles per abscissa unit; the
   // first and the last one are repeated at the ends.
@@ -186,10 +199,11 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
   const std::vector<double>& u = result.unwrapped;
   const double divisor = dt * kTwoPi;
   std::vector<double>& g = result.instFreq;
-  g = roomFor(n + 1);
-  g.push_back(0.0);
-  for (std::ptrdiff_t i = 0; i + 1 < n; ++i) g.push_back((u[i + 1] - u[i]) / divisor);
-  g.push_back(g[n - 1]);
+  g = sized(n + 1);
+  detail::forEachBlock(n - 1, [&](std::ptrdiff_t from, std::ptrdiff_t to) {
+    for (std::ptrdiff_t i = from; i < to; ++i) g[i + 1] = (u[i + 1] - u[i]) / divisor;
+  });
+  g[n] = g[n - 1];
   g.front() = g[1];
 
   result.tanerFilter = std::move(tanerFilter);

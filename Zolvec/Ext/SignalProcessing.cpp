@@ -6,12 +6,25 @@
 
 #include "Platform/Dft.hpp"
 #include "Platform/MemoryPolicy.hpp"
+#include "Platform/Parallel.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/VectorKernels.hpp"
 
 namespace zolvec {
 
 namespace detail {
+
+void forEachBlock(std::ptrdiff_t n, const std::function<void(std::ptrdiff_t from, std::ptrdiff_t to)>& work) {
+  // Large enough that a block's values take some 100 us or more, so that the threads'
+  // hand-over costs little; small enough that a million values give each thread a few blocks.
+  constexpr std::ptrdiff_t kBlock = 1 << 14;
+  if (n <= 0) return;
+  const auto blocks = static_cast<std::size_t>((n + kBlock - 1) / kBlock);
+  platform::parallelFor(blocks, [&](std::size_t b) {
+    const std::ptrdiff_t from = static_cast<std::ptrdiff_t>(b) * kBlock;
+    work(from, std::min(n, from + kBlock));
+  });
+}
 
 platform::DftArray<platform::DoubleComplex> analyticSignalTimesLength(
     platform::DftArray<double> samples, platform::DftArray<platform::DoubleComplex> scratch,
@@ -74,18 +87,70 @@ std::vector<double> unwrap(const std::vector<double>& x) {
   constexpr double kTwoPi = 6.283185307179586;
   constexpr double kPi = 3.141592653589793;
 
-  // One pass: the step to each sample, its whole turns, the running correction.
-  std::vector<double> result;
-  platform::reserveLargeArray(result, x.size());
-  result.push_back(x[0]);
-  double running = 0.0;
-  for (std::ptrdiff_t i = 1; i < n; ++i) {
+  // The whole turns of the step to sample i (1 <= i < n), a whole number.
+  auto turns = [&x](std::ptrdiff_t i) {
     const double d = x[i] - x[i - 1];
     const double q = d / kTwoPi;
     // Rounding to the nearest whole turn for the steps two arc tangents can make,
     // with a step of exactly -pi counted as a turn so that it comes out as +pi.
     const double t = std::fabs(std::fmod(q, 1.0)) <= 0.5 ? std::floor(q) : q;
-    running += std::fabs(d) < kPi ? 0.0 : std::round(t);
+    return std::fabs(d) < kPi ? 0.0 : std::round(t);
+  };
+
+  std::vector<double> result;
+  platform::reserveLargeArray(result, x.size());
+  // The steps in blocks: block b holds the steps to samples 1 + b kBlock ... .
+  constexpr std::ptrdiff_t kBlock = 1 << 15;
+  const std::ptrdiff_t steps = n - 1;
+  const auto blocks = static_cast<std::size_t>((steps + kBlock - 1) / kBlock);
+  if (platform::parallelThreadCount() > 1 && blocks > 1) {
+    // The running correction is a sum of whole numbers. While the sum of their sizes stays
+    // below 2^53 every partial sum is exact, in any grouping, so the blocks' sums added to
+    // each other give the bits of one running sum. Beyond that (or with a step that is no
+    // number) the one running sum below decides.
+    std::vector<double> blockSum(blocks), blockSize(blocks);
+    platform::parallelFor(blocks, [&](std::size_t b) {
+      const std::ptrdiff_t from = 1 + static_cast<std::ptrdiff_t>(b) * kBlock;
+      const std::ptrdiff_t to = std::min(n, from + kBlock);
+      double sum = 0.0;
+      double size = 0.0;
+      for (std::ptrdiff_t i = from; i < to; ++i) {
+        const double turn = turns(i);
+        sum += turn;
+        size += std::fabs(turn);
+      }
+      blockSum[b] = sum;
+      blockSize[b] = size;
+    });
+    double total = 0.0;
+    for (const double size : blockSize) total += size;
+    if (total < 9007199254740992.0) {
+      result.resize(x.size());
+      result[0] = x[0];
+      double before = 0.0;
+      for (double& sum : blockSum) {
+        const double own = sum;
+        sum = before;  // the correction before the block's first step
+        before += own;
+      }
+      platform::parallelFor(blocks, [&](std::size_t b) {
+        const std::ptrdiff_t from = 1 + static_cast<std::ptrdiff_t>(b) * kBlock;
+        const std::ptrdiff_t to = std::min(n, from + kBlock);
+        double running = blockSum[b];
+        for (std::ptrdiff_t i = from; i < to; ++i) {
+          running += turns(i);
+          result[i] = x[i] - kTwoPi * running;
+        }
+      });
+      return result;
+    }
+  }
+
+  // One pass: the step to each sample, its whole turns, the running correction.
+  result.push_back(x[0]);
+  double running = 0.0;
+  for (std::ptrdiff_t i = 1; i < n; ++i) {
+    running += turns(i);
     result.push_back(x[i] - kTwoPi * running);
   }
   return result;

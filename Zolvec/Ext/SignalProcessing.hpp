@@ -35,7 +35,9 @@
 // The Nyquist term of the spectrum is weighted with the filter's value at the
 // Nyquist frequency as the positive half's normalisation leaves it.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -72,6 +74,11 @@ namespace detail {
 platform::DftArray<platform::DoubleComplex> analyticSignalTimesLength(
     platform::DftArray<double> samples, platform::DftArray<platform::DoubleComplex> scratch,
     const platform::DftSetup& forward, const platform::DftSetup& inverse);
+
+// Calls work(from, to) for the blocks of a fixed size that cover [0, n), in parallel where
+// threads are at hand and n is large enough to pay for them. For passes whose every value is
+// formed on its own: the bits then do not depend on the number of threads.
+void forEachBlock(std::ptrdiff_t n, const std::function<void(std::ptrdiff_t from, std::ptrdiff_t to)>& work);
 }  // namespace detail
 
 // ---- Envelope routine ----

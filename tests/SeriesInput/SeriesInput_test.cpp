@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -423,6 +425,91 @@ TEST(SeriesInput, TheHeaderSkipMessageCountsLinesAsAUserDoes) {
                             " lines, fewer than the " + std::to_string(c.skip) +
                             " header lines to skip. Aborting");
   }
+}
+
+// The lines after the header are read in blocks on several threads: the samples, the messages
+// and the one error (that of the first bad line) must not depend on where the blocks are cut.
+TEST(SeriesInput, ReadingInBlocksGivesWhatReadingInOnePieceGives) {
+  std::string rows;
+  for (int i = 0; i < 40; ++i) rows += std::to_string(i) + "\t" + std::to_string(i * 0.25) + "\n";
+  // Every kind of line end, blank lines, padded fields, a line longer than the blocks.
+  const std::size_t cut = rows.find('\n', 60) + 1;
+  const std::string body = rows.substr(0, cut) + "\r\n\n\n7\t8\r9\t10\xC2\x85" +
+                      "11\t12\xE2\x80\xA8 13 \t 14 \xE2\x80\xA9\t15\t16\t\n" + std::string(300, ' ') +
+                      "17\t18\n" + rows.substr(cut) + "19\t20";
+  const std::string withHeader = "\xEF\xBB\xBF# header\r\n" + body;
+  auto withError = [&](std::size_t at, const std::string& bad) {
+    std::string text = rows;
+    std::size_t pos = 0;
+    for (std::size_t line = 0; line < at; ++line) pos = text.find('\n', pos) + 1;
+    return text.insert(pos, bad);
+  };
+  InputSettings skip2 = settings();
+  skip2.skipHeaderLines = 2;
+  InputSettings every3 = settings();
+  every3.decimate = 3;
+  InputSettings skipAndEvery2 = skip2;
+  skipAndEvery2.decimate = 2;
+  InputSettings kestrinForm = every3;
+  kestrinForm.originalLine = OriginalLineForm::quotedFields;
+  kestrinForm.negativeDaysToKiloyears = true;
+  kestrinForm.zeroAbscissaAsPositive = true;
+  InputSettings complex = complexColumns(0, 1, 1);
+  struct Case {
+    const char* why;
+    std::string text;
+    InputSettings settings;
+  };
+  const Case cases[] = {
+      {"plain rows", rows, settings()},
+      {"mixed line ends", body, settings()},
+      {"a header that is not skipped", withHeader, settings()},
+      {"header skipped", withHeader, skip2},
+      {"every third line", body, every3},
+      {"header skipped, every second line", withHeader, skipAndEvery2},
+      {"kestrin's forms", body, kestrinForm},
+      {"complex columns", body, complex},
+      {"a bad first line", withError(0, "x\n"), settings()},
+      {"a bad line in the middle", withError(17, "1\tx\n"), settings()},
+      {"the first of several bad lines", withError(30, "q\n") + "1\n2\t\n", settings()},
+      {"a bad last line without a line end", rows + "5\t6\t", every3},
+      {"a bad line among decimated ones", withError(22, "1\n"), every3},
+      {"a bad line that decimation drops", withError(22, "1\n"), skipAndEvery2},
+      {"a bad line in kestrin's form", withError(25, "1\t2\t\xE2\x80\x83x\n"), kestrinForm},
+      {"more header lines than lines", rows, [] {
+         InputSettings s = settings();
+         s.skipHeaderLines = 100;
+         return s;
+       }()},
+  };
+  auto bits = [](const std::vector<double>& v) {
+    std::vector<std::uint64_t> out(v.size());
+    if (!v.empty()) std::memcpy(out.data(), v.data(), v.size() * sizeof(double));
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto whole = seriesinput::detail::parseSeriesTextInBlocks(c.text, kUrl, c.settings, 0);
+    for (const std::size_t blockBytes : {1, 2, 3, 7, 16, 50, 333}) {
+      SCOPED_TRACE("blocks of " + std::to_string(blockBytes) + " bytes");
+      const auto r = seriesinput::detail::parseSeriesTextInBlocks(c.text, kUrl, c.settings, blockBytes);
+      EXPECT_EQ(bits(r.time), bits(whole.time));
+      EXPECT_EQ(bits(r.data), bits(whole.data));
+      EXPECT_EQ(bits(r.cplxdata), bits(whole.cplxdata));
+      EXPECT_EQ(r.deltaT, whole.deltaT);
+      EXPECT_EQ(r.infoMessages, whole.infoMessages);
+      EXPECT_EQ(r.error, whole.error);
+    }
+  }
+  // And the reading in one piece is the reading as it always was.
+  const auto bad = seriesinput::detail::parseSeriesTextInBlocks(withError(30, "q\n") + "1\n", kUrl, settings(), 5);
+  EXPECT_EQ(bad.error, P + "31 has less than 2 columns. Aborting.\n Original line = 'q'");
+  EXPECT_EQ(bad.data.size(), 30u);
+  const auto decimated = seriesinput::detail::parseSeriesTextInBlocks(withHeader, kUrl, skipAndEvery2, 4);
+  ASSERT_FALSE(decimated.error) << *decimated.error;
+  ASSERT_GT(decimated.time.size(), 2u);
+  EXPECT_EQ(decimated.time[0], 0.0);
+  EXPECT_EQ(decimated.time[1], 2.0);
 }
 
 }  // namespace

@@ -84,16 +84,15 @@ TEST(KestrinTable, HeaderPlainAndBlue) {
   EXPECT_EQ(kestrin::tableHeaderLine(true), "\x1b[34m" + titles + "\x1b[0m\n");
 }
 
-TEST(KestrinTable, WholeTableIsHeaderAndOneLinePerSampleAcrossBlocks) {
-  // More rows than one output block holds; instFreq carries one value more than the samples.
-  const std::size_t n = 10000;
+// The table of n rows written whole against its rows one by one.
+void checkWholeTable(std::size_t n) {
   std::vector<double> t(n), x(n), f(n + 1);
   for (std::size_t i = 0; i < n; ++i) {
     t[i] = static_cast<double>(i);
     x[i] = 0.001 * static_cast<double>(i);
     f[i] = -x[i];
   }
-  f[n] = 99.0;
+  f[n] = 7777777.25;
   const TableColumns columns{t, x, x, x, x, f, x};
   std::string expected = kestrin::tableHeaderLine(false);
   for (std::size_t i = 0; i < n; ++i) kestrin::appendTableRow(expected, columns, i);
@@ -105,8 +104,18 @@ TEST(KestrinTable, WholeTableIsHeaderAndOneLinePerSampleAcrossBlocks) {
     ++pieces;
   });
   EXPECT_EQ(written, expected);
-  EXPECT_GT(pieces, 2);
-  EXPECT_EQ(written.find("99.000000000"), std::string::npos);
+  EXPECT_EQ(pieces, 1 + static_cast<int>((n + 4095) / 4096));
+  EXPECT_EQ(written.find("7777777.25"), std::string::npos);
+}
+
+TEST(KestrinTable, WholeTableIsHeaderAndOneLinePerSampleAcrossBlocks) {
+  // More rows than one output block holds; instFreq carries one value more than the samples.
+  // Blocks of rows are formatted on several threads, a window of blocks at a time: the rows of
+  // many windows (with a short last one) must still come out in order.
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{10000}, std::size_t{300001}}) {
+    SCOPED_TRACE(n);
+    checkWholeTable(n);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -131,6 +133,50 @@ TEST(Unwrap, TurnCountingTable) {
     const std::vector<double> got = zolvec::unwrap(c.in);
     ASSERT_EQ(got.size(), c.out.size());
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_DOUBLE_EQ(got[i], c.out[i]) << "element " << i;
+  }
+}
+
+// Long series are unwrapped in blocks on several threads; the running count of turns must come
+// out as the one running sum over the whole series gives it, bit for bit.
+TEST(Unwrap, LongSeriesGiveTheBitsOfOneRunningSum) {
+  auto oneRunningSum = [](const std::vector<double>& x) {
+    const double twoPi = 6.283185307179586;
+    std::vector<double> out{x[0]};
+    double running = 0.0;
+    for (std::size_t i = 1; i < x.size(); ++i) {
+      const double d = x[i] - x[i - 1];
+      const double q = d / twoPi;
+      const double t = std::fabs(std::fmod(q, 1.0)) <= 0.5 ? std::floor(q) : q;
+      running += std::fabs(d) < kPi ? 0.0 : std::round(t);
+      out.push_back(x[i] - twoPi * running);
+    }
+    return out;
+  };
+  auto bits = [](const std::vector<double>& v) {
+    std::vector<std::uint64_t> out(v.size());
+    if (!v.empty()) std::memcpy(out.data(), v.data(), v.size() * sizeof(double));
+    return out;
+  };
+  // Phases as an arc tangent gives them, turning one way and then the other, with steps of
+  // exactly -pi and +pi; then the same with steps of many turns, a step no sum can hold exactly,
+  // and a step that is no number (both left to the one running sum).
+  const std::size_t n = 300001;
+  std::vector<double> phases(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double turning = i < n / 2 ? 0.7 * static_cast<double>(i) : -0.9 * static_cast<double>(i);
+    phases[i] = std::atan2(std::sin(turning), std::cos(turning));
+  }
+  phases[1000] = 0.0;
+  phases[1001] = -kPi;
+  phases[1002] = 0.0;
+  std::vector<double> wide = phases;
+  for (std::size_t i = 0; i < n; i += 997) wide[i] = 1e6 * static_cast<double>(i % 13);
+  std::vector<double> huge = phases;
+  huge[200000] = 1e300;
+  std::vector<double> notANumber = phases;
+  notANumber[150000] = std::nan("");
+  for (const auto* x : {&phases, &wide, &huge, &notANumber}) {
+    EXPECT_EQ(bits(zolvec::unwrap(*x)), bits(oneRunningSum(*x)));
   }
 }
 
