@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -31,7 +32,15 @@ class Pool {
  public:
   explicit Pool(std::size_t threads) {
     workers_.reserve(threads);
-    for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { serve(); });
+    for (std::size_t t = 0; t < threads; ++t) {
+      // A thread the system refuses (its stack does not fit a limit on the address space, or
+      // the process may have no more) leaves the work to the caller and the threads made so far.
+      try {
+        workers_.emplace_back([this] { serve(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
   }
 
   ~Pool() {
