@@ -123,9 +123,9 @@ bool fastPathHolds(std::size_t n, double omega, double dt) {
 // sin t_i and endBlock gets (1, 0). What a block hands over depends on nothing outside it
 // but the table, so blocks may be swept in any order, on any thread.
 template <bool kInBlockFrame, class Consumer>
-[[gnu::always_inline]] inline void sweepBlocks(std::size_t n, double omega, double dt, const PhaseTable* table,
-                                               std::size_t firstBlock, std::size_t lastBlock,
-                                               Consumer& consumer) {
+[[gnu::always_inline]] inline void sweepBlocks(std::size_t n, double omega, double dt,
+                                               const PhaseTable* table, std::size_t firstBlock,
+                                               std::size_t lastBlock, Consumer& consumer) {
   const std::size_t stop = std::min(n, lastBlock * kBlock);
   if (table == nullptr) {
     for (std::size_t start = firstBlock * kBlock; start < stop; start += kBlock) {
@@ -344,9 +344,11 @@ struct LineSubtraction {
 // over on one thread, and the parts are added in block order, so the results have the same
 // bits for any number of threads, and the same as the sweep on one thread.
 
-// Below this many samples one sweep costs less than waking the pool's threads (measured with
-// projection_bench, BM_fourierSums_real against BM_fourierSums_real_oneThread).
-constexpr std::size_t kParallelMinSamples = std::size_t{1} << 15;
+// Below this many samples one sweep costs less than waking the pool's threads: at 2^17 samples
+// a real objective takes about 55 us on one thread, and a parallelFor of all eight CPUs about
+// 35 us before any work is done (projection_bench, BM_fourierSums_real, `taskset -c 0` against
+// all CPUs).
+constexpr std::size_t kParallelMinSamples = std::size_t{1} << 17;
 // Runs per thread: enough that a thread slowed by other work leaves its share to the others.
 constexpr std::size_t kRunsPerThread = 4;
 
@@ -459,8 +461,8 @@ ProjectionSums projectionSumsOnThreads(Job job) {
 __attribute__((target_clones("avx2", "default"))) FourierSums fourierSums(std::span<const double> re,
                                                                           double omega, double dt) {
   if (worthThreads(re.size())) {
-    return fourierSumsOnThreads<false>({.kernel = Kernel::fourierReal, .n = re.size(), .omega = omega,
-                                        .dt = dt, .re = re.data()});
+    return fourierSumsOnThreads<false>(
+        {.kernel = Kernel::fourierReal, .n = re.size(), .omega = omega, .dt = dt, .re = re.data()});
   }
   FourierSumsConsumer<false> sums{re.data(), nullptr};
   sweep<true>(re.size(), omega, dt, sums);
@@ -472,8 +474,12 @@ __attribute__((target_clones("avx2", "default"))) FourierSums fourierSums(std::s
                                                                           double omega, double dt) {
   ZV_PRECONDITION(re.size() == im.size());
   if (worthThreads(re.size())) {
-    return fourierSumsOnThreads<true>({.kernel = Kernel::fourierComplex, .n = re.size(), .omega = omega,
-                                       .dt = dt, .re = re.data(), .im = im.data()});
+    return fourierSumsOnThreads<true>({.kernel = Kernel::fourierComplex,
+                                       .n = re.size(),
+                                       .omega = omega,
+                                       .dt = dt,
+                                       .re = re.data(),
+                                       .im = im.data()});
   }
   FourierSumsConsumer<true> sums{re.data(), im.data()};
   sweep<true>(re.size(), omega, dt, sums);
@@ -484,8 +490,12 @@ __attribute__((target_clones("avx2", "default"))) ProjectionSums projectionSums(
     std::span<const double> window, std::span<const double> re, double omega, double dt) {
   ZV_PRECONDITION(window.size() == re.size());
   if (worthThreads(re.size())) {
-    return projectionSumsOnThreads<false>({.kernel = Kernel::projectionReal, .n = re.size(), .omega = omega,
-                                           .dt = dt, .h = window.data(), .re = re.data()});
+    return projectionSumsOnThreads<false>({.kernel = Kernel::projectionReal,
+                                           .n = re.size(),
+                                           .omega = omega,
+                                           .dt = dt,
+                                           .h = window.data(),
+                                           .re = re.data()});
   }
   ProjectionSumsConsumer<false> sums{window.data(), re.data(), nullptr};
   sweep<false>(re.size(), omega, dt, sums);
@@ -497,8 +507,12 @@ __attribute__((target_clones("avx2", "default"))) ProjectionSums projectionSums(
     double dt) {
   ZV_PRECONDITION(window.size() == re.size() && re.size() == im.size());
   if (worthThreads(re.size())) {
-    return projectionSumsOnThreads<true>({.kernel = Kernel::projectionComplex, .n = re.size(),
-                                          .omega = omega, .dt = dt, .h = window.data(), .re = re.data(),
+    return projectionSumsOnThreads<true>({.kernel = Kernel::projectionComplex,
+                                          .n = re.size(),
+                                          .omega = omega,
+                                          .dt = dt,
+                                          .h = window.data(),
+                                          .re = re.data(),
                                           .im = im.data()});
   }
   ProjectionSumsConsumer<true> sums{window.data(), re.data(), im.data()};
@@ -506,15 +520,23 @@ __attribute__((target_clones("avx2", "default"))) ProjectionSums projectionSums(
   return sums.total;
 }
 
-__attribute__((target_clones("avx2", "default"))) void subtractWindowedLine(
-    std::span<const double> window, std::span<const double> data, double omega, double dt, double a, double b,
-    std::span<double> out) {
+__attribute__((target_clones("avx2", "default"))) void subtractWindowedLine(std::span<const double> window,
+                                                                            std::span<const double> data,
+                                                                            double omega, double dt, double a,
+                                                                            double b, std::span<double> out) {
   ZV_PRECONDITION(window.size() == data.size() && out.size() == data.size());
   // Each sample is read before its own slot is written, and no block reads another's
   // samples, so out may be data itself.
   if (worthThreads(data.size())) {
-    Job job{.kernel = Kernel::lineSubtraction, .n = data.size(), .omega = omega, .dt = dt, .h = window.data(),
-            .re = data.data(), .out = out.data(), .a = a, .b = b};
+    Job job{.kernel = Kernel::lineSubtraction,
+            .n = data.size(),
+            .omega = omega,
+            .dt = dt,
+            .h = window.data(),
+            .re = data.data(),
+            .out = out.data(),
+            .a = a,
+            .b = b};
     sweepOnThreads(job);
     return;
   }
