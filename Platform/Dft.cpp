@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <numbers>
 #include <utility>
@@ -31,15 +32,31 @@
 // runs on their arrays when those have the planning arrays' alignment and do not
 // overlap (FFTW's condition for running a plan on other arrays). The same plan on
 // the same values gives the same bits either way.
+//
+// FFTW's planner keeps shared tables (twiddle factors, its record of plans made), so making and
+// destroying plans take one lock of the whole process; running a plan does not, and setups of
+// their own run on any number of threads at once.
 
 namespace platform {
+
+namespace {
+
+std::mutex& plannerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
 
 class DftSetup {
  public:
   DftSetup(DftKind kind, DftDirection direction, std::ptrdiff_t length)
       : kind_(kind), direction_(direction), length_(length) {}
   ~DftSetup() {
-    if (plan_ != nullptr) fftw_destroy_plan(plan_);
+    if (plan_ != nullptr) {
+      const std::lock_guard<std::mutex> planner(plannerMutex());
+      fftw_destroy_plan(plan_);
+    }
     fftw_free(realBuffer_);
     fftw_free(complexIn_);
     fftw_free(complexOut_);
@@ -111,6 +128,7 @@ bool DftSetup::plan() {
     complexOut_ = allocated(fftw_alloc_complex(static_cast<std::size_t>(length_)));
     ensureRoomForPlanning(length_);
     const int sign = direction_ == DftDirection::forward ? FFTW_FORWARD : FFTW_BACKWARD;
+    const std::lock_guard<std::mutex> planner(plannerMutex());
     plan_ = fftw_plan_dft_1d(n, complexIn_, complexOut_, sign, FFTW_ESTIMATE);
   } else {
     const std::size_t bins = static_cast<std::size_t>(length_ / 2 + 1);
@@ -118,10 +136,12 @@ bool DftSetup::plan() {
     if (direction_ == DftDirection::forward) {
       complexOut_ = allocated(fftw_alloc_complex(bins));
       ensureRoomForPlanning(length_);
+      const std::lock_guard<std::mutex> planner(plannerMutex());
       plan_ = fftw_plan_dft_r2c_1d(n, realBuffer_, complexOut_, FFTW_ESTIMATE);
     } else {
       complexIn_ = allocated(fftw_alloc_complex(bins));
       ensureRoomForPlanning(length_);
+      const std::lock_guard<std::mutex> planner(plannerMutex());
       plan_ = fftw_plan_dft_c2r_1d(n, complexIn_, realBuffer_, FFTW_ESTIMATE);
     }
   }

@@ -21,7 +21,9 @@
 // - Execution may be done in place (outputs equal to inputs) and never changes
 //   the setup, so one setup serves any number of transforms. It does use the
 //   setup's own work buffers: one setup must not run on two threads at once.
-// - Planning is not thread-safe: create and destroy setups on one thread.
+// - Setups may be created and destroyed on any thread: FFTW's planner, which is not
+//   thread-safe, is used under one lock of the whole process. Each thread that transforms
+//   at the same time as others needs a setup of its own.
 
 #include <cstddef>
 #include <functional>

@@ -39,8 +39,9 @@ int run(const std::vector<std::string>& arguments, const startup::Streams& strea
 }
 
 int run(int argc, const char* const* argv) {
-  // Each chunk's block reaches the reader before the next chunk is analysed, and a block that
-  // cannot be written ends the run there instead of after every chunk.
+  // Each chunk's block reaches the reader as soon as it is its turn, and a block that cannot be
+  // written ends the run there (the chunks already under analysis are dropped) instead of after
+  // every chunk.
   const int status = run(std::vector<std::string>(argv, argv + argc), startup::standardStreams(true));
   startup::finishOutput(stdout);
   return status;

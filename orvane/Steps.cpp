@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "Auxiliary/Log.hpp"
-#include "Platform/NumberText.hpp"
 #include "Platform/Dft.hpp"
+#include "Platform/NumberText.hpp"
+#include "Platform/Parallel.hpp"
 #include "Platform/TerminalStyle.hpp"
 #include "SeriesInput/MessageText.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
@@ -293,10 +298,234 @@ Outcome<std::optional<NAFFResult>> analyseChunk(const Settings& s, const Series&
       s.freqCycleLimit, s.fracFreqAccuracyLimit, s.lowerFreqLimit, s.upperFreqLimit, setup, s.complex));
 }
 
+// The block of chunk i on the output: its frequency table, and its ratio matrix when asked for.
+std::string chunkText(const Settings& s, const Series& series, std::size_t i, const ChunkRange& range,
+                      const NAFFResult& result, bool colorOn) {
+  const FrequencyRows rows{result.frequencies, result.amplitudes, result.phases, result.significances};
+  std::string text = frequencyTableText(static_cast<std::int64_t>(i), series.time[range.start],
+                                        static_cast<std::int64_t>(range.count), rows, colorOn);
+  if (s.ratioMatrix) text += ratioMatrixText(rows, s.ratios, colorOn);
+  return text;
+}
+
+// A DFT setup of length M of the run's kind, or nullptr when none can be made (the analysis then
+// tries for itself).
+platform::UniqueDftSetup longestChunkSetup(const Settings& s, std::int64_t M) {
+  return platform::UniqueDftSetup(
+      s.complex ? platform::createComplexDftSetup(nullptr, M, platform::DftDirection::forward)
+                : platform::createRealDftSetup(nullptr, M, platform::DftDirection::forward));
+}
+
+// Every chunk of the longest length shares the setup; a shorter last chunk may need its own.
+const platform::DftSetup* setupFor(const ChunkRange& range, std::int64_t M,
+                                   const platform::UniqueDftSetup& setup) {
+  return zolvec::nextDFTn(static_cast<std::int64_t>(range.count)) == M ? setup.get() : nullptr;
+}
+
+Outcome<> analyseOneAfterAnother(const Settings& s, const Series& series,
+                                 const std::vector<ChunkRange>& ranges, double deltaT, std::int64_t M,
+                                 const startup::TextFunction& out) {
+  const platform::UniqueDftSetup weights = longestChunkSetup(s, M);
+  const bool colorOn = platform::colorOutputEnabled();
+  ChunkBuffers buffers;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const ChunkRange& range = ranges[i];
+    const auto chunk = analyseChunk(s, series, i, range, deltaT, setupFor(range, M, weights), buffers);
+    if (!chunk.ok()) return chunk.stop();
+    if (!*chunk) continue;
+    out(chunkText(s, series, i, range, **chunk, colorOn));
+  }
+  return {};
+}
+
+// ---- chunks on several threads ----
+//
+// Workers of the pool (platform::parallelFor, driven from a helper thread) take the chunks in index
+// order and analyse each into a report: its log lines, its block for the output, or how it ends the
+// run. The calling thread hands the reports on strictly in chunk order, as they come in: the output,
+// the log (whose lines name the writing thread) and the end of the run are those of the run on one
+// thread. A chunk that ends the run ends it after the blocks before it and before any block after
+// it; the reports of later chunks are dropped unsaid.
+//
+// A worker takes a chunk only while fewer than kChunksInFlightPerWorker per worker are taken and
+// not yet handed on. That bounds the reports kept, and the work done in vain after a chunk ends
+// the run or the output is refused (a reader that went away stops the run within a few chunks
+// per worker). The working arrays are those of the chunks under analysis, one per worker.
+
+constexpr std::size_t kChunksInFlightPerWorker = 4;
+
+struct ChunkReport {
+  std::vector<std::string> log;     // the chunk's log lines as the sink would have received them
+  std::optional<std::string> text;  // its block for the output; absent: nothing to print
+  std::optional<Stop> stop;         // the run ends at this chunk ...
+  std::exception_ptr error;         // ... or on this exception
+};
+
+// Where OrvaneLog's lines go on a thread that is analysing a chunk (nullptr: to the sink).
+thread_local std::vector<std::string>* tChunkLog = nullptr;
+
+// While it lives, the lines logged on a thread that is analysing a chunk are kept with that
+// chunk's report, and all other lines go on to the sink as before.
+class ChunkLogCapture {
+ public:
+  ChunkLogCapture() : previous_(auxiliary::setLogSink([this](std::string_view line) { take(line); })) {}
+  ~ChunkLogCapture() { auxiliary::setLogSink(std::move(previous_)); }
+  ChunkLogCapture(const ChunkLogCapture&) = delete;
+  ChunkLogCapture& operator=(const ChunkLogCapture&) = delete;
+
+  // Hands kept lines to the sink, as it would have received them when they were logged.
+  void write(const std::vector<std::string>& lines) const {
+    for (const std::string& line : lines) previous_(line);
+  }
+
+ private:
+  void take(std::string_view line) const {
+    if (tChunkLog != nullptr) {
+      tChunkLog->emplace_back(line);
+    } else {
+      previous_(line);
+    }
+  }
+
+  auxiliary::LogSink previous_;
+};
+
+Outcome<> analyseOnWorkers(const Settings& s, const Series& series, const std::vector<ChunkRange>& ranges,
+                           double deltaT, std::int64_t M, const startup::TextFunction& out,
+                           std::size_t workers) {
+  // Each worker transforms on a setup of its own: a setup's buffers serve one thread at a time.
+  // They are made here, before any chunk, as the one setup of a run on one thread is.
+  std::vector<platform::UniqueDftSetup> setups;
+  setups.reserve(workers);
+  for (std::size_t w = 0; w < workers; ++w) setups.push_back(longestChunkSetup(s, M));
+
+  const bool colorOn = platform::colorOutputEnabled();
+  const std::size_t count = ranges.size();
+  const std::size_t window = kChunksInFlightPerWorker * workers;
+  const ChunkLogCapture capture;
+
+  std::mutex mutex;
+  // Signalled when a report is filed, or the workers are done.
+  std::condition_variable filed;
+  // Signalled when a report is handed on, or the run ends.
+  std::condition_variable freed;
+  // Chunk i's report waits in slot i % window.
+  std::vector<std::optional<ChunkReport>> reports(window);
+  std::size_t next = 0;    // the first chunk no worker has taken
+  std::size_t handed = 0;  // the first chunk whose report has not been handed on
+  bool ended = false;      // the workers are to take no more chunks
+  bool workersDone = false;
+  std::exception_ptr workersError;  // the workers could not be run
+
+  const auto analyseTakenChunks = [&](std::size_t worker) {
+    ChunkBuffers buffers;
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      freed.wait(lock, [&] { return ended || next >= count || next < handed + window; });
+      if (ended || next >= count) return;
+      const std::size_t i = next++;
+      lock.unlock();
+      ChunkReport report;
+      tChunkLog = &report.log;
+      try {
+        const auto chunk =
+            analyseChunk(s, series, i, ranges[i], deltaT, setupFor(ranges[i], M, setups[worker]), buffers);
+        if (!chunk.ok()) {
+          report.stop = chunk.stop();
+        } else if (*chunk) {
+          report.text = chunkText(s, series, i, ranges[i], **chunk, colorOn);
+        }
+      } catch (...) {
+        report.error = std::current_exception();
+      }
+      tChunkLog = nullptr;
+      lock.lock();
+      reports[i % window] = std::move(report);
+      filed.notify_one();
+    }
+  };
+
+  // The pool is driven from a thread of its own, so that this one is free to hand the reports on
+  // while every worker analyses.
+  std::thread driver([&] {
+    try {
+      platform::parallelFor(workers, analyseTakenChunks);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      workersError = std::current_exception();
+    }
+    const std::lock_guard<std::mutex> lock(mutex);
+    workersDone = true;
+    filed.notify_one();
+  });
+
+  std::optional<Stop> stop;
+  std::exception_ptr error;
+  try {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (handed < count) {
+      std::optional<ChunkReport>& slot = reports[handed % window];
+      filed.wait(lock, [&] { return slot.has_value() || workersDone; });
+      if (!slot) {
+        error = workersError;
+        break;
+      }
+      ChunkReport report = std::move(*slot);
+      slot.reset();
+      // The output may wait on a slow reader: the workers go on meanwhile.
+      lock.unlock();
+      try {
+        capture.write(report.log);
+        if (report.error) {
+          error = report.error;
+        } else if (report.stop) {
+          stop = std::move(report.stop);
+        } else if (report.text) {
+          out(*report.text);
+        }
+      } catch (...) {
+        error = std::current_exception();
+      }
+      lock.lock();
+      ++handed;
+      if (stop || error) break;
+      freed.notify_all();
+    }
+  } catch (...) {
+    if (!error) error = std::current_exception();
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    ended = true;
+  }
+  freed.notify_all();
+  driver.join();
+
+  if (error) std::rethrow_exception(error);
+  if (stop) return std::move(*stop);
+  return {};
+}
+
 }  // namespace
+
+std::size_t chunkWorkerCount(std::size_t threads, std::size_t seriesLength,
+                             const std::vector<ChunkRange>& ranges) {
+  std::size_t longest = 0;
+  for (const ChunkRange& r : ranges) longest = std::max(longest, r.count);
+  if (longest == 0) return 1;
+  // The chunks analysed at once hold no more samples than the series: their working arrays then
+  // take no more memory than the analysis of the whole series would.
+  const std::size_t byMemory = std::max<std::size_t>(1, seriesLength / longest);
+  return std::max<std::size_t>(1, std::min({threads, ranges.size(), byMemory}));
+}
 
 Outcome<> analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan, double deltaT,
                         const startup::TextFunction& out) {
+  return analyseChunks(s, series, plan, deltaT, out, platform::parallelThreadCount());
+}
+
+Outcome<> analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan, double deltaT,
+                        const startup::TextFunction& out, std::size_t threads) {
   const std::vector<ChunkRange> ranges =
       chunkRanges(series.data.size(), plan.chunkingSize, plan.windowOffset);
   if (ranges.empty()) return {};
@@ -304,28 +533,10 @@ Outcome<> analyseChunks(const Settings& s, const Series& series, const ChunkPlan
   std::size_t maxSize = 0;
   for (const ChunkRange& r : ranges) maxSize = std::max(maxSize, r.count);
   const std::int64_t M = zolvec::nextDFTn(static_cast<std::int64_t>(maxSize));
-  platform::UniqueDftSetup weights(
-      s.complex ? platform::createComplexDftSetup(nullptr, M, platform::DftDirection::forward)
-                : platform::createRealDftSetup(nullptr, M, platform::DftDirection::forward));
 
-  const bool colorOn = platform::colorOutputEnabled();
-  ChunkBuffers buffers;
-  for (std::size_t i = 0; i < ranges.size(); ++i) {
-    const ChunkRange& range = ranges[i];
-    // Every chunk of the longest length shares the one setup; a shorter last chunk may need its own.
-    const platform::DftSetup* setup =
-        zolvec::nextDFTn(static_cast<std::int64_t>(range.count)) == M ? weights.get() : nullptr;
-    const auto chunk = analyseChunk(s, series, i, range, deltaT, setup, buffers);
-    if (!chunk.ok()) return chunk.stop();
-    if (!*chunk) continue;
-    const NAFFResult& result = **chunk;
-    const FrequencyRows rows{result.frequencies, result.amplitudes, result.phases, result.significances};
-    std::string text = frequencyTableText(static_cast<std::int64_t>(i), series.time[range.start],
-                                          static_cast<std::int64_t>(range.count), rows, colorOn);
-    if (s.ratioMatrix) text += ratioMatrixText(rows, s.ratios, colorOn);
-    out(text);
-  }
-  return {};
+  const std::size_t workers = chunkWorkerCount(threads, series.data.size(), ranges);
+  if (workers == 1) return analyseOneAfterAnother(s, series, ranges, deltaT, M, out);
+  return analyseOnWorkers(s, series, ranges, deltaT, M, out, workers);
 }
 
 }  // namespace orvane

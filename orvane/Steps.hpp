@@ -15,6 +15,7 @@
 
 #include "Startup/Startup.hpp"
 #include "Startup/Texts.hpp"
+#include "orvane/CollectionChunk.hpp"
 #include "orvane/Options.hpp"
 
 namespace orvane {
@@ -72,9 +73,23 @@ startup::Outcome<> detrendWholeSet(const Settings& settings, Series& series);
 // logged; a window offset below 1 while chunking ends the run.
 startup::Outcome<ChunkPlan> plannedChunks(const Settings& settings, std::int64_t total);
 
-// The analysis of every chunk, one after the other, each chunk's table (and ratio matrix) handed
-// to `out` before the next chunk is analysed.
+// The analysis of every chunk, each chunk's table (and ratio matrix) handed to `out` in chunk
+// order, and each chunk's log lines logged in its turn: the output, the log and the end of the
+// run are the same whatever the number of threads. A chunk that ends the run ends it after the
+// tables of the chunks before it, and no table or log line of a later chunk is given.
+// The chunks are analysed on up to `threads` threads at once (chunkWorkerCount); with one, one
+// after the other on the calling thread, each table handed on before the next chunk is analysed.
+// Without `threads`, as many as the process may use (platform::parallelThreadCount()).
 startup::Outcome<> analyseChunks(const Settings& settings, const Series& series, const ChunkPlan& plan,
                                  double deltaT, const startup::TextFunction& out);
+startup::Outcome<> analyseChunks(const Settings& settings, const Series& series, const ChunkPlan& plan,
+                                 double deltaT, const startup::TextFunction& out, std::size_t threads);
+
+// The number of threads that analyse the chunks `ranges` of a series of `seriesLength` samples
+// when `threads` are there: at most one per chunk, and no more than keeps the samples of the
+// chunks analysed at once within the series length, so that their working arrays take no more
+// memory than the analysis of the whole series. At least 1.
+std::size_t chunkWorkerCount(std::size_t threads, std::size_t seriesLength,
+                             const std::vector<ChunkRange>& ranges);
 
 }  // namespace orvane

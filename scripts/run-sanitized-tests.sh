@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer (preset
-# "sanitizers") in build-asan/ (or $ASAN_BUILD_DIR) and runs the full test suite under it. Any
+# "sanitizers") in build-asan/ (or $ASAN_BUILD_DIR) and runs the full test suite under it; then
+# builds the thread pool's tests, the programs and their runs on one and on several CPUs with
+# ThreadSanitizer (preset "tsan") in build-tsan/ (or $TSAN_BUILD_DIR) and runs those tests. Any
 # finding stops the run with a failure: nothing is recovered from and no check is switched off.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,3 +14,12 @@ cmake --build "$build_dir" --parallel "$(nproc)"
 # The preset sets the sanitizer options (ASAN_OPTIONS and UBSAN_OPTIONS from the environment
 # are added after them, and so win).
 ctest --preset sanitizers --test-dir "$build_dir" --parallel "$(nproc)"
+
+# Only what the test preset "tsan" runs is built (the targets of the build preset "tsan"); the
+# test preset picks those tests and sets TSAN_OPTIONS (the environment's are added after them).
+tsan_dir=${TSAN_BUILD_DIR:-build-tsan}
+if [ ! -f "$tsan_dir/CMakeCache.txt" ]; then
+  cmake --preset tsan -B "$tsan_dir"
+fi
+cmake --build "$tsan_dir" --parallel "$(nproc)" --target Platform_Parallel_test cli_threads_test
+ctest --preset tsan --test-dir "$tsan_dir" --parallel "$(nproc)"

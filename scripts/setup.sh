@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libfftw3-dev libblas-dev liblapack-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  locales bsdutils
+  locales bsdutils util-linux
   clang-14 libclang-rt-14-dev
 )
 

@@ -106,6 +106,4 @@ class FieldCursor {
   std::size_t pos_ = 0;
 };
 
-// The fields of a line that a run reads: the requested columns and the number of fields. The line
-
 }  // namespace seriesinput::detail

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Auxiliary/Log.hpp"
@@ -160,6 +164,137 @@ TEST(Chunking, PlanHonoursHalfTheSeries) {
   auto none = orvane::planChunks(8, std::nullopt, 3);
   EXPECT_EQ(none.chunkingSize, 8);
   EXPECT_EQ(none.windowOffset, 8);
+}
+
+// ---- the chunk loop on several threads ----
+
+// A series of 2003 samples: chunks of 200 every 100 are 0 .. 18 and a last one of 103 samples,
+// chunks of 100 every 100 are 0 .. 19 and a last one of 3 samples.
+orvane::Series twoToneSeries(bool complex) {
+  orvane::Series series;
+  for (int i = 0; i < 2003; ++i) {
+    series.time.push_back(0.5 * i);
+    series.data.push_back(std::sin(0.31 * i) + 0.4 * std::cos(0.047 * i) + 1e-3 * i);
+    if (complex) series.cplxdata.push_back(std::sin(0.29 * i) - 0.2 * std::cos(0.11 * i));
+  }
+  return series;
+}
+
+struct ChunkRun {
+  std::string out;
+  std::vector<std::string> log;
+  int status = 0;
+  std::string stopMessage;
+  std::string exception;  // what() of an exception that ended the run
+};
+
+// analyseChunks on `threads` threads; `refuseAt` > 0 makes the output refuse its refuseAt-th block.
+ChunkRun runChunks(const orvane::Settings& s, const orvane::Series& series, std::int64_t size,
+                   std::int64_t offset, std::size_t threads, int refuseAt = 0) {
+  ChunkRun run;
+  const platform::ScopedColorOutput plain(false);
+  const auxiliary::ScopedLogSink sink([&](std::string_view line) { run.log.emplace_back(line); });
+  int blocks = 0;
+  const auto out = [&](std::string_view text) {
+    if (++blocks == refuseAt) throw std::runtime_error("refused");
+    run.out += text;
+  };
+  const auto plan = orvane::planChunks(static_cast<std::int64_t>(series.data.size()), size, offset);
+  try {
+    const auto outcome = orvane::analyseChunks(s, series, plan, 0.5, out, threads);
+    if (!outcome.ok()) {
+      run.status = outcome.stop().status;
+      run.stopMessage = outcome.stop().message;
+    }
+  } catch (const std::exception& e) {
+    run.exception = e.what();
+  }
+  return run;
+}
+
+void expectSameRun(const ChunkRun& one, const ChunkRun& many) {
+  EXPECT_EQ(many.out, one.out);
+  EXPECT_EQ(many.log, one.log);
+  EXPECT_EQ(many.status, one.status);
+  EXPECT_EQ(many.stopMessage, one.stopMessage);
+  EXPECT_EQ(many.exception, one.exception);
+}
+
+TEST(ChunkThreads, OutputLogAndEndAreThoseOfOneThread) {
+  struct Case {
+    const char* why;
+    bool complex;
+    std::optional<std::int64_t> order;
+    bool detrendChunks;
+    bool ratios;
+    std::int64_t verbosity;
+    std::int64_t size;  // of chunks every 100 samples
+    bool endsOnLastChunk;
+  };
+  const Case cases[] = {
+      {"overlapping chunks detrended and logged", false, 2, true, false, 2, 200, false},
+      {"complex chunks with ratio matrices", true, std::nullopt, false, true, 2, 200, false},
+      {"the default order warned of for every chunk", false, std::nullopt, true, false, 1, 200, false},
+      {"a fit the last chunk cannot take", false, 5, true, false, 2, 100, true},
+      {"a fit the last complex chunk cannot take", true, 5, true, false, 2, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    orvane::Settings s;
+    s.complex = c.complex;
+    s.detrendOrder = c.order;
+    s.detrendChunks = c.detrendChunks;
+    s.ratioMatrix = c.ratios;
+    s.verbosity = c.verbosity;
+    s.maxFrequencies = 4;
+    const orvane::Series series = twoToneSeries(c.complex);
+    const int lastChunk = c.size == 200 ? 19 : 20;
+    const ChunkRun one = runChunks(s, series, c.size, 100, 1);
+    EXPECT_EQ(one.status, c.endsOnLastChunk ? 255 : 0);
+    // Every chunk has its table, the last one unless its fit ends the run.
+    const auto hasTableOf = [&](int chunk) {
+      char cell[16];
+      std::snprintf(cell, sizeof cell, "|%6d |", chunk);
+      return one.out.find(cell) != std::string::npos;
+    };
+    EXPECT_TRUE(hasTableOf(lastChunk - 1));
+    EXPECT_EQ(hasTableOf(lastChunk), !c.endsOnLastChunk);
+    for (std::size_t threads : {2u, 4u, 7u}) {
+      SCOPED_TRACE(threads);
+      expectSameRun(one, runChunks(s, series, c.size, 100, threads));
+    }
+  }
+}
+
+TEST(ChunkThreads, RefusedOutputEndsTheRunAtThatBlock) {
+  orvane::Settings s;
+  s.detrendOrder = 1;
+  s.detrendChunks = true;
+  s.verbosity = 2;
+  s.maxFrequencies = 3;
+  const orvane::Series series = twoToneSeries(false);
+  const ChunkRun one = runChunks(s, series, 100, 50, 1, 3);
+  EXPECT_EQ(one.exception, "refused");
+  // The log holds the lines of the three chunks whose blocks were offered, and no later ones.
+  ASSERT_EQ(one.log.size(), 3u);
+  EXPECT_EQ(one.log.back().rfind("Chunk #2,", 0), 0u);
+  for (std::size_t threads : {2u, 4u, 7u}) {
+    SCOPED_TRACE(threads);
+    expectSameRun(one, runChunks(s, series, 100, 50, threads, 3));
+  }
+}
+
+TEST(ChunkThreads, WorkersKeepTheChunksUnderAnalysisWithinTheSeries) {
+  const auto ranges = [](std::size_t n, std::int64_t size, std::int64_t offset) {
+    return orvane::chunkRanges(n, size, offset);
+  };
+  EXPECT_EQ(orvane::chunkWorkerCount(8, 1000, ranges(1000, 100, 50)), 8u);
+  EXPECT_EQ(orvane::chunkWorkerCount(8, 1000, ranges(1000, 400, 10)), 2u);  // 2 x 400 <= 1000
+  EXPECT_EQ(orvane::chunkWorkerCount(8, 1000, ranges(1000, 500, 500)), 2u);
+  EXPECT_EQ(orvane::chunkWorkerCount(8, 1000, ranges(1000, 300, 300)), 3u);  // 4 chunks, 3 fit
+  EXPECT_EQ(orvane::chunkWorkerCount(8, 1000, ranges(1000, 0, 0)), 1u);      // the whole series
+  EXPECT_EQ(orvane::chunkWorkerCount(1, 1000, ranges(1000, 10, 10)), 1u);
+  EXPECT_EQ(orvane::chunkWorkerCount(8, 30, ranges(30, 10, 10)), 3u);  // one per chunk
 }
 
 TEST(StartUp, RatioListKeepsOnlyNumbers) {
