@@ -32,11 +32,14 @@ class Pool {
  public:
   explicit Pool(std::size_t threads) {
     workers_.reserve(threads);
-    // A thread the system cannot give (a limit on address space or on processes) leaves the
-    // work to the threads made so far; the calling thread always works.
-    try {
-      for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { serve(); });
-    } catch (const std::system_error&) {
+    for (std::size_t t = 0; t < threads; ++t) {
+      // A thread the system refuses (its stack does not fit a limit on the address space, or
+      // the process may have no more) leaves the work to the caller and the threads made so far.
+      try {
+        workers_.emplace_back([this] { serve(); });
+      } catch (const std::exception&) {
+        break;
+      }
     }
   }
 

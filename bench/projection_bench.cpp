@@ -4,7 +4,10 @@
 // times, sincos, products, sums).
 //
 // Run: build/bench/projection_bench --benchmark_counters_tabular=true
-// The column "per_point" is the time per sample of one evaluation.
+// The column "per_point" is the time per sample of one evaluation. From 2^17 samples on the
+// kernels run on every CPU the process may use; `taskset -c 0 build/bench/projection_bench`
+// gives the one-CPU figures, and the lengths of BM_fourierSums_real around 2^17 show where
+// the threads start to pay.
 
 #include <benchmark/benchmark.h>
 
@@ -181,7 +184,7 @@ void BM_arrays_real(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_fourierSums_real)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(BM_fourierSums_real)->Arg(1000)->Arg(10000)->Arg(65536)->Arg(131072)->Arg(262144)->Arg(1000000);
 BENCHMARK(BM_fourierSums_complex)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_projectionSums_real)->RangeMultiplier(10)->Range(10000, 1000000);
 BENCHMARK(BM_projectionSums_complex)->RangeMultiplier(10)->Range(10000, 1000000);

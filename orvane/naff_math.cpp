@@ -1,11 +1,17 @@
 #include "orvane/naff_math.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
+#include "Platform/Parallel.hpp"
 #include "Platform/Precondition.hpp"
 #include "Zolvec/Arithmetic.hpp"
 #include "Zolvec/Ext/Arithmetic2.hpp"
@@ -33,24 +39,90 @@ double wrappedPhase(double A, double B, double omega, double t0) {
   return p;
 }
 
-// The power spectrum of every line of a complex analysis: the same values as cplxfftmagnopad
-// (the unscaled transform, each part squared, the squares added), into arrays that live as long
-// as the analysis. A fresh set of transform-sized arrays per line, and the round trip through
-// the interleaved form, cost more than the transform itself.
-class ComplexPowerSpectrum {
- public:
-  explicit ComplexPowerSpectrum(std::size_t n) : re_(n), im_(n) {}
+// Passes over whole arrays of a long series run on the pool's threads, each thread on its own
+// range of elements; below this many elements waking the threads costs more than they save.
+constexpr std::size_t kParallelMinElements = std::size_t{1} << 17;
 
-  // The power goes over the real parts of the transform, which are not needed after it.
-  const Vec& operator()(const Vec& real, const Vec& imag, const platform::DftSetup& setup) {
-    ZV_PRECONDITION(real.size() == re_.size() && imag.size() == re_.size());
-    platform::executeDft(setup, real.data(), imag.data(), re_.data(), im_.data());
-    for (std::size_t k = 0; k < re_.size(); ++k) re_[k] = re_[k] * re_[k] + im_[k] * im_[k];
-    return re_;
+// body(begin, end) over consecutive ranges that cover [0, count) once. Each element's value
+// must depend on nothing but its own inputs, so the bits do not depend on the ranges.
+void inRanges(std::size_t count, const std::function<void(std::size_t, std::size_t)>& body) {
+  const std::size_t threads = platform::parallelThreadCount();
+  if (count < kParallelMinElements || threads == 1) {
+    body(0, count);
+    return;
+  }
+  const std::size_t runs = 2 * threads;
+  platform::parallelFor(runs, [&](std::size_t r) { body(count * r / runs, count * (r + 1) / runs); });
+}
+
+// The power spectrum of every line of a real analysis: the same values as realfftmag (bins 0 ..
+// N/2 of the transform, both parts scaled by 1/N, each squared, the squares added), into arrays
+// that live as long as the analysis. The transform runs straight on the series in FFTW's own
+// layout (the same plan, so the same bits as the split form realfftmag goes through, whose
+// doubled packed values are undone here exactly as it undoes them).
+class RealPowerSpectrum {
+ public:
+  explicit RealPowerSpectrum(std::size_t n)
+      : n_(n), bins_(static_cast<std::ptrdiff_t>(n / 2 + 1)), power_(n / 2 + 1) {}
+
+  const Vec& operator()(const Vec& x, const platform::DftSetup& setup) {
+    ZV_PRECONDITION(x.size() == n_);
+    platform::executeRealForwardDft(setup, x.data(), bins_.data());
+    const std::size_t h = n_ / 2;
+    const double scale = 1.0 / static_cast<double>(n_);
+    const platform::DoubleComplex* bins = bins_.data();
+    double* power = power_.data();
+    inRanges(h + 1, [=](std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) {
+        // The split form holds 2 X[k]; bins 0 and N/2 share its slot 0 and are halved again,
+        // with no imaginary part.
+        const bool edge = k == 0 || k == h;
+        const double re = edge ? (2.0 * bins[k].real) / 2.0 : 2.0 * bins[k].real;
+        const double im = edge ? 0.0 : 2.0 * bins[k].imag;
+        const double a = re * scale;
+        const double b = im * scale;
+        power[k] = a * a + b * b;
+      }
+    });
+    return power_;
   }
 
  private:
-  Vec re_, im_;
+  std::size_t n_;
+  platform::DftArray<platform::DoubleComplex> bins_;
+  Vec power_;
+};
+
+// The power spectrum of every line of a complex analysis: the same values as cplxfftmagnopad
+// (the unscaled transform, each part squared, the squares added), into arrays that live as long
+// as the analysis. A fresh set of transform-sized arrays per line cost more than the transform
+// itself. The series goes into FFTW's interleaved layout in parallel ranges, and the transform
+// runs on these arrays without the setup's own copies (the same plan, the same bits).
+class ComplexPowerSpectrum {
+ public:
+  explicit ComplexPowerSpectrum(std::size_t n)
+      : in_(static_cast<std::ptrdiff_t>(n)), out_(static_cast<std::ptrdiff_t>(n)), power_(n) {}
+
+  const Vec& operator()(const Vec& real, const Vec& imag, const platform::DftSetup& setup) {
+    ZV_PRECONDITION(real.size() == power_.size() && imag.size() == power_.size());
+    platform::DoubleComplex* in = in_.data();
+    inRanges(power_.size(), [&, in](std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) in[k] = platform::DoubleComplex{real[k], imag[k]};
+    });
+    platform::executeComplexDft(setup, in_.data(), out_.data());
+    const platform::DoubleComplex* out = out_.data();
+    double* power = power_.data();
+    inRanges(power_.size(), [=](std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k)
+        power[k] = out[k].real * out[k].real + out[k].imag * out[k].imag;
+    });
+    return power_;
+  }
+
+ private:
+  platform::DftArray<platform::DoubleComplex> in_;
+  platform::DftArray<platform::DoubleComplex> out_;
+  Vec power_;
 };
 
 }  // namespace
@@ -115,7 +187,16 @@ LineFit fitAndSubtractLineCplx(const Vec& h, Vec& real, Vec& imag, double dt, do
   zolvec::subtractWindowedLine(h, real, frequency, dt, A1, B1, real);
   zolvec::subtractWindowedLine(h, imag, frequency, dt, A2, B2, imag);
   LineFit r;
-  r.residualSquares = zolvec::svesq(real) + zolvec::svesq(imag);
+  // Each sum runs in its one order; only the two of them may run side by side.
+  double squares[2] = {0.0, 0.0};
+  const auto sumOfSquares = [&](std::size_t part) { squares[part] = zolvec::svesq(part == 0 ? real : imag); };
+  if (real.size() >= kParallelMinElements) {
+    platform::parallelFor(2, sumOfSquares);
+  } else {
+    sumOfSquares(0);
+    sumOfSquares(1);
+  }
+  r.residualSquares = squares[0] + squares[1];
   r.significance = dataSquares > 0.0 ? r.residualSquares / dataSquares : -1.0;
   r.amplitude = std::sqrt(0.5 * (A1 * A1 + B1 * B1 + A2 * A2 + B2 * B2));
   r.phase = wrappedPhase(A1, B1, frequency, t0);
@@ -303,27 +384,59 @@ NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double
     return complex ? NAFFFunc2(x, y, dt, omega) : NAFFFunc(x, dt, omega);
   };
 
-  ComplexPowerSpectrum complexPower(complex ? static_cast<std::size_t>(N) : 0);
-  Vec realPower;
+  // Only the spectrum of the analysis' own kind is made; the other stays empty.
+  std::optional<ComplexPowerSpectrum> complexPower;
+  std::optional<RealPowerSpectrum> realPower;
+  if (complex) {
+    complexPower.emplace(static_cast<std::size_t>(N));
+  } else {
+    realPower.emplace(static_cast<std::size_t>(N));
+  }
+  // The highest power inside the frequency limits, the first bin of it where several share it
+  // (0: none above 0). Every range finds its own first highest bin; taking the ranges in order
+  // and keeping a later one only when it is higher finds the bin one pass over all would.
+  struct Peak {
+    double power = 0.0;
+    std::int64_t bin = 0;
+  };
+  const std::size_t rangesMax = 4 * platform::availableCpuCount();
+  std::vector<Peak> peaks(rangesMax);
   double previousRms = rms0;
   std::int64_t k = 0;
   while (k < maxFrequencies) {
-    if (!complex) realPower = zolvec::realfftmag(x, setup);
-    const Vec& power = complex ? complexPower(x, y, *setup) : realPower;
+    const Vec& power = complex ? (*complexPower)(x, y, *setup) : (*realPower)(x, *setup);
 
-    double best = 0.0;
-    std::int64_t bi = 0;
-    for (std::int64_t i = 0; i < bins; ++i) {
-      const double f =
-          (complex && i > N / 2) ? -(static_cast<double>(N - i) * df) : static_cast<double>(i) * df;
-      const double p = power[static_cast<std::size_t>(i)];
-      if (!(p > best)) continue;
-      const double af = std::fabs(f);
-      if (af > upperFreqLimit) continue;
-      if (af < lowerFreqLimit && upperFreqLimit > lowerFreqLimit) continue;
-      best = p;
-      bi = i;
+    const auto searchRange = [&](std::int64_t begin, std::int64_t end) {
+      Peak peak;
+      for (std::int64_t i = begin; i < end; ++i) {
+        const double f =
+            (complex && i > N / 2) ? -(static_cast<double>(N - i) * df) : static_cast<double>(i) * df;
+        const double p = power[static_cast<std::size_t>(i)];
+        if (!(p > peak.power)) continue;
+        const double af = std::fabs(f);
+        if (af > upperFreqLimit) continue;
+        if (af < lowerFreqLimit && upperFreqLimit > lowerFreqLimit) continue;
+        peak.power = p;
+        peak.bin = i;
+      }
+      return peak;
+    };
+    Peak best;
+    const std::size_t threads = platform::parallelThreadCount();
+    if (static_cast<std::size_t>(bins) < kParallelMinElements || threads == 1) {
+      best = searchRange(0, bins);
+    } else {
+      const std::size_t ranges = std::min(rangesMax, 2 * threads);
+      const auto total = static_cast<std::size_t>(bins);
+      platform::parallelFor(ranges, [&](std::size_t r) {
+        peaks[r] = searchRange(static_cast<std::int64_t>(total * r / ranges),
+                               static_cast<std::int64_t>(total * (r + 1) / ranges));
+      });
+      for (std::size_t r = 0; r < ranges; ++r) {
+        if (peaks[r].power > best.power) best = peaks[r];
+      }
     }
+    const std::int64_t bi = best.bin;
     if (bi == 0) break;
 
     const double fPeak =

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
+#include "Platform/Parallel.hpp"
 #include "Platform/Precondition.hpp"
 
 // How the sines and cosines are formed.
@@ -110,19 +112,24 @@ bool fastPathHolds(std::size_t n, double omega, double dt) {
   return std::isfinite(last) && std::fabs(last) <= kFastPhaseLimit;
 }
 
-// Hands the cosine and sine of every sample's phase to the consumer, block by block:
+// Hands the cosine and sine of the phases of blocks [firstBlock, lastBlock) to the consumer:
 //   consumer.four(i, c, s)  samples i .. i+3 (c and s are four-lane vectors)
 //   consumer.one(i, c, s)   one sample (the tail of a block)
 //   consumer.endBlock(ca, sa)  after each block, with the cosine and sine of its base phase.
 // With kInBlockFrame the values handed over are those of r = t_i - a, the phase within
 // the block, and the consumer rotates what it gathered by a at endBlock (which saves the
-// rotation per sample); otherwise they are cos t_i and sin t_i. Where the phases are
-// taken directly, the values are cos t_i and sin t_i and endBlock gets (1, 0).
+// rotation per sample); otherwise they are cos t_i and sin t_i. Without a table (the
+// phases are out of its range) the phases are taken directly, the values are cos t_i and
+// sin t_i and endBlock gets (1, 0). What a block hands over depends on nothing outside it
+// but the table, so blocks may be swept in any order, on any thread.
 template <bool kInBlockFrame, class Consumer>
-[[gnu::always_inline]] inline void sweep(std::size_t n, double omega, double dt, Consumer& consumer) {
-  if (!fastPathHolds(n, omega, dt)) {
-    for (std::size_t start = 0; start < n; start += kBlock) {
-      const std::size_t end = std::min(n, start + kBlock);
+[[gnu::always_inline]] inline void sweepBlocks(std::size_t n, double omega, double dt,
+                                               const PhaseTable* table, std::size_t firstBlock,
+                                               std::size_t lastBlock, Consumer& consumer) {
+  const std::size_t stop = std::min(n, lastBlock * kBlock);
+  if (table == nullptr) {
+    for (std::size_t start = firstBlock * kBlock; start < stop; start += kBlock) {
+      const std::size_t end = std::min(stop, start + kBlock);
       for (std::size_t i = start; i < end; ++i) {
         const double t = phaseOf(i, omega, dt);
         consumer.one(i, std::cos(t), std::sin(t));
@@ -131,10 +138,8 @@ template <bool kInBlockFrame, class Consumer>
     }
     return;
   }
-  alignas(32) PhaseTable table;
-  fillPhaseTable(table, omega * dt, std::min(n, kBlock));
-  for (std::size_t start = 0; start < n; start += kBlock) {
-    const std::size_t count = std::min(kBlock, n - start);
+  for (std::size_t start = firstBlock * kBlock; start < stop; start += kBlock) {
+    const std::size_t count = std::min(kBlock, stop - start);
     const double a = phaseOf(start, omega, dt);
     const double ca = std::cos(a);
     const double sa = std::sin(a);
@@ -143,9 +148,9 @@ template <bool kInBlockFrame, class Consumer>
     std::size_t j = 0;
     for (; j + 4 <= count; j += 4) {
       const V4 t = (index * omega) * dt;
-      const V4 e = (t - a) - load4(table.angle + j);
-      const V4 tc = load4(table.cos + j);
-      const V4 ts = load4(table.sin + j);
+      const V4 e = (t - a) - load4(table->angle + j);
+      const V4 tc = load4(table->cos + j);
+      const V4 ts = load4(table->sin + j);
       const V4 u = tc - e * ts;
       const V4 v = ts + e * tc;
       if constexpr (kInBlockFrame) {
@@ -156,9 +161,9 @@ template <bool kInBlockFrame, class Consumer>
       index += 4.0;
     }
     for (; j < count; ++j) {
-      const double e = (phaseOf(start + j, omega, dt) - a) - table.angle[j];
-      const double u = table.cos[j] - e * table.sin[j];
-      const double v = table.sin[j] + e * table.cos[j];
+      const double e = (phaseOf(start + j, omega, dt) - a) - table->angle[j];
+      const double u = table->cos[j] - e * table->sin[j];
+      const double v = table->sin[j] + e * table->cos[j];
       if constexpr (kInBlockFrame) {
         consumer.one(start + j, u, v);
       } else {
@@ -169,18 +174,66 @@ template <bool kInBlockFrame, class Consumer>
   }
 }
 
+std::size_t blockCount(std::size_t n) { return (n + kBlock - 1) / kBlock; }
+
+// The whole series on the calling thread, the table on its stack.
+template <bool kInBlockFrame, class Consumer>
+[[gnu::always_inline]] inline void sweep(std::size_t n, double omega, double dt, Consumer& consumer) {
+  if (!fastPathHolds(n, omega, dt)) {
+    sweepBlocks<kInBlockFrame>(n, omega, dt, nullptr, 0, blockCount(n), consumer);
+    return;
+  }
+  alignas(32) PhaseTable table;
+  fillPhaseTable(table, omega * dt, std::min(n, kBlock));
+  sweepBlocks<kInBlockFrame>(n, omega, dt, &table, 0, blockCount(n), consumer);
+}
+
 const V4 kZero = {0.0, 0.0, 0.0, 0.0};
 
-// The Fourier sums, gathered per block in the block's frame (tails in lane 0) and
-// rotated into the totals once per block.
+// Adds one block's part into the totals. Every total is the sum of the blocks' parts taken
+// in block order, however the parts were made; the imaginary sums of a real series stay 0.
 template <bool kComplex>
-struct FourierSumsConsumer {
+[[gnu::always_inline]] inline void addPart(FourierSums& total, const FourierSums& part) {
+  total.cosRe += part.cosRe;
+  total.sinRe += part.sinRe;
+  if constexpr (kComplex) {
+    total.cosIm += part.cosIm;
+    total.sinIm += part.sinIm;
+  }
+}
+
+template <bool kComplex>
+[[gnu::always_inline]] inline void addPart(ProjectionSums& total, const ProjectionSums& part) {
+  total.cosSqWindow += part.cosSqWindow;
+  total.sinSqWindow += part.sinSqWindow;
+  addPart<kComplex>(total.data, part.data);
+}
+
+// Where a consumer's block parts go: into its totals (one thread sweeps the whole series) or,
+// one after the other, into an array of parts that the caller adds up in block order.
+template <class Sums, bool kComplex>
+struct PartSink {
+  Sums total;
+  Sums* parts = nullptr;
+
+  [[gnu::always_inline]] void put(const Sums& part) {
+    if (parts != nullptr) {
+      *parts++ = part;
+    } else {
+      addPart<kComplex>(total, part);
+    }
+  }
+};
+
+// The Fourier sums, gathered per block in the block's frame (tails in lane 0) and
+// rotated once per block into that block's part.
+template <bool kComplex>
+struct FourierSumsConsumer : PartSink<FourierSums, kComplex> {
   FourierSumsConsumer(const double* reData, const double* imData) : re(reData), im(imData) {}
 
   const double* re;
   const double* im;
   V4 reC = kZero, reS = kZero, imC = kZero, imS = kZero;
-  FourierSums total;
 
   [[gnu::always_inline]] void four(std::size_t i, const V4& c, const V4& s) {
     const V4 x = load4(re + i);
@@ -201,24 +254,26 @@ struct FourierSumsConsumer {
     }
   }
   [[gnu::always_inline]] void endBlock(double ca, double sa) {
+    FourierSums part;
     const double p = laneSum(reC);
     const double q = laneSum(reS);
-    total.cosRe += ca * p - sa * q;
-    total.sinRe += sa * p + ca * q;
+    part.cosRe = ca * p - sa * q;
+    part.sinRe = sa * p + ca * q;
     reC = reS = kZero;
     if constexpr (kComplex) {
       const double pi = laneSum(imC);
       const double qi = laneSum(imS);
-      total.cosIm += ca * pi - sa * qi;
-      total.sinIm += sa * pi + ca * qi;
+      part.cosIm = ca * pi - sa * qi;
+      part.sinIm = sa * pi + ca * qi;
       imC = imS = kZero;
     }
+    this->put(part);
   }
 };
 
-// The sums of a windowed projection, per block (tails in lane 0), then into the totals.
+// The sums of a windowed projection, per block (tails in lane 0).
 template <bool kComplex>
-struct ProjectionSumsConsumer {
+struct ProjectionSumsConsumer : PartSink<ProjectionSums, kComplex> {
   ProjectionSumsConsumer(const double* window, const double* reData, const double* imData)
       : h(window), re(reData), im(imData) {}
 
@@ -226,7 +281,6 @@ struct ProjectionSumsConsumer {
   const double* re;
   const double* im;
   V4 cc = kZero, ss = kZero, reC = kZero, reS = kZero, imC = kZero, imS = kZero;
-  ProjectionSums total;
 
   [[gnu::always_inline]] void four(std::size_t i, const V4& c, const V4& s) {
     const V4 w = load4(h + i);
@@ -252,16 +306,18 @@ struct ProjectionSumsConsumer {
     }
   }
   [[gnu::always_inline]] void endBlock(double, double) {
-    total.cosSqWindow += laneSum(cc);
-    total.sinSqWindow += laneSum(ss);
-    total.data.cosRe += laneSum(reC);
-    total.data.sinRe += laneSum(reS);
+    ProjectionSums part;
+    part.cosSqWindow = laneSum(cc);
+    part.sinSqWindow = laneSum(ss);
+    part.data.cosRe = laneSum(reC);
+    part.data.sinRe = laneSum(reS);
     cc = ss = reC = reS = kZero;
     if constexpr (kComplex) {
-      total.data.cosIm += laneSum(imC);
-      total.data.sinIm += laneSum(imS);
+      part.data.cosIm = laneSum(imC);
+      part.data.sinIm = laneSum(imS);
       imC = imS = kZero;
     }
+    this->put(part);
   }
 };
 
@@ -281,10 +337,133 @@ struct LineSubtraction {
   void endBlock(double, double) {}
 };
 
+// ---- Long series on several threads ----
+//
+// The blocks are split into a few runs of consecutive blocks per thread, swept on the pool's
+// threads with one phase table shared read-only. Every block hands over what it would hand
+// over on one thread, and the parts are added in block order, so the results have the same
+// bits for any number of threads, and the same as the sweep on one thread.
+
+// Below this many samples one sweep costs less than waking the pool's threads: at 2^17 samples
+// a real objective takes about 55 us on one thread, and a parallelFor of all eight CPUs about
+// 35 us before any work is done (projection_bench, BM_fourierSums_real, `taskset -c 0` against
+// all CPUs).
+constexpr std::size_t kParallelMinSamples = std::size_t{1} << 17;
+// Runs per thread: enough that a thread slowed by other work leaves its share to the others.
+constexpr std::size_t kRunsPerThread = 4;
+
+bool worthThreads(std::size_t n) { return n >= kParallelMinSamples && platform::parallelThreadCount() > 1; }
+
+enum class Kernel { fourierReal, fourierComplex, projectionReal, projectionComplex, lineSubtraction };
+
+// The arguments of one call, shared read-only by its runs of blocks; each run writes only the
+// parts (or the output samples) of its own blocks.
+struct Job {
+  Kernel kernel;
+  std::size_t n;
+  double omega;
+  double dt;
+  const double* h = nullptr;
+  const double* re = nullptr;
+  const double* im = nullptr;
+  double* out = nullptr;
+  double a = 0.0;
+  double b = 0.0;
+  const PhaseTable* table = nullptr;
+  FourierSums* fourierParts = nullptr;
+  ProjectionSums* projectionParts = nullptr;
+};
+
+__attribute__((target_clones("avx2", "default"))) void fillFullPhaseTable(PhaseTable& table, double step) {
+  fillPhaseTable(table, step, kBlock);
+}
+
+template <bool kInBlockFrame, class Consumer>
+[[gnu::always_inline]] inline void sweepRun(const Job& job, std::size_t first, std::size_t last,
+                                            Consumer& consumer) {
+  sweepBlocks<kInBlockFrame>(job.n, job.omega, job.dt, job.table, first, last, consumer);
+}
+
+__attribute__((target_clones("avx2", "default"))) void sweepRunOf(const Job& job, std::size_t first,
+                                                                  std::size_t last) {
+  switch (job.kernel) {
+    case Kernel::fourierReal: {
+      FourierSumsConsumer<false> sums{job.re, nullptr};
+      sums.parts = job.fourierParts + first;
+      sweepRun<true>(job, first, last, sums);
+      break;
+    }
+    case Kernel::fourierComplex: {
+      FourierSumsConsumer<true> sums{job.re, job.im};
+      sums.parts = job.fourierParts + first;
+      sweepRun<true>(job, first, last, sums);
+      break;
+    }
+    case Kernel::projectionReal: {
+      ProjectionSumsConsumer<false> sums{job.h, job.re, nullptr};
+      sums.parts = job.projectionParts + first;
+      sweepRun<false>(job, first, last, sums);
+      break;
+    }
+    case Kernel::projectionComplex: {
+      ProjectionSumsConsumer<true> sums{job.h, job.re, job.im};
+      sums.parts = job.projectionParts + first;
+      sweepRun<false>(job, first, last, sums);
+      break;
+    }
+    case Kernel::lineSubtraction: {
+      LineSubtraction line{job.h, job.re, job.out, job.a, job.b};
+      sweepRun<false>(job, first, last, line);
+      break;
+    }
+  }
+}
+
+// Sweeps every block of the job on the pool's threads.
+void sweepOnThreads(Job& job) {
+  const std::size_t blocks = blockCount(job.n);
+  alignas(32) PhaseTable table;
+  if (fastPathHolds(job.n, job.omega, job.dt)) {
+    // The one-thread sweep fills the table only as far as the series goes; a series long
+    // enough for threads fills it all.
+    fillFullPhaseTable(table, job.omega * job.dt);
+    job.table = &table;
+  }
+  const std::size_t runs = std::min(blocks, platform::parallelThreadCount() * kRunsPerThread);
+  const Job& shared = job;
+  platform::parallelFor(runs, [&shared, blocks, runs](std::size_t r) {
+    sweepRunOf(shared, blocks * r / runs, blocks * (r + 1) / runs);
+  });
+}
+
+template <bool kComplex>
+FourierSums fourierSumsOnThreads(Job job) {
+  std::vector<FourierSums> parts(blockCount(job.n));
+  job.fourierParts = parts.data();
+  sweepOnThreads(job);
+  FourierSums total;
+  for (const FourierSums& part : parts) addPart<kComplex>(total, part);
+  return total;
+}
+
+template <bool kComplex>
+ProjectionSums projectionSumsOnThreads(Job job) {
+  std::vector<ProjectionSums> parts(blockCount(job.n));
+  job.projectionParts = parts.data();
+  sweepOnThreads(job);
+  ProjectionSums total;
+  for (const ProjectionSums& part : parts) addPart<kComplex>(total, part);
+  return total;
+}
+
 }  // namespace
 
 __attribute__((target_clones("avx2", "default"))) FourierSums fourierSums(std::span<const double> re,
                                                                           double omega, double dt) {
+  if (worthThreads(re.size())) {
+    return fourierSumsOnThreads<false>(
+        {.kernel = Kernel::fourierReal, .n = re.size(), .omega = omega, .dt = dt, .re = re.data()});
+  }
   FourierSumsConsumer<false> sums{re.data(), nullptr};
   sweep<true>(re.size(), omega, dt, sums);
   return sums.total;
@@ -294,6 +473,14 @@ __attribute__((target_clones("avx2", "default"))) FourierSums fourierSums(std::s
                                                                           std::span<const double> im,
                                                                           double omega, double dt) {
   ZV_PRECONDITION(re.size() == im.size());
+  if (worthThreads(re.size())) {
+    return fourierSumsOnThreads<true>({.kernel = Kernel::fourierComplex,
+                                       .n = re.size(),
+                                       .omega = omega,
+                                       .dt = dt,
+                                       .re = re.data(),
+                                       .im = im.data()});
+  }
   FourierSumsConsumer<true> sums{re.data(), im.data()};
   sweep<true>(re.size(), omega, dt, sums);
   return sums.total;
@@ -302,6 +489,14 @@ __attribute__((target_clones("avx2", "default"))) FourierSums fourierSums(std::s
 __attribute__((target_clones("avx2", "default"))) ProjectionSums projectionSums(
     std::span<const double> window, std::span<const double> re, double omega, double dt) {
   ZV_PRECONDITION(window.size() == re.size());
+  if (worthThreads(re.size())) {
+    return projectionSumsOnThreads<false>({.kernel = Kernel::projectionReal,
+                                           .n = re.size(),
+                                           .omega = omega,
+                                           .dt = dt,
+                                           .h = window.data(),
+                                           .re = re.data()});
+  }
   ProjectionSumsConsumer<false> sums{window.data(), re.data(), nullptr};
   sweep<false>(re.size(), omega, dt, sums);
   return sums.total;
@@ -311,16 +506,40 @@ __attribute__((target_clones("avx2", "default"))) ProjectionSums projectionSums(
     std::span<const double> window, std::span<const double> re, std::span<const double> im, double omega,
     double dt) {
   ZV_PRECONDITION(window.size() == re.size() && re.size() == im.size());
+  if (worthThreads(re.size())) {
+    return projectionSumsOnThreads<true>({.kernel = Kernel::projectionComplex,
+                                          .n = re.size(),
+                                          .omega = omega,
+                                          .dt = dt,
+                                          .h = window.data(),
+                                          .re = re.data(),
+                                          .im = im.data()});
+  }
   ProjectionSumsConsumer<true> sums{window.data(), re.data(), im.data()};
   sweep<false>(re.size(), omega, dt, sums);
   return sums.total;
 }
 
-__attribute__((target_clones("avx2", "default"))) void subtractWindowedLine(
-    std::span<const double> window, std::span<const double> data, double omega, double dt, double a, double b,
-    std::span<double> out) {
+__attribute__((target_clones("avx2", "default"))) void subtractWindowedLine(std::span<const double> window,
+                                                                            std::span<const double> data,
+                                                                            double omega, double dt, double a,
+                                                                            double b, std::span<double> out) {
   ZV_PRECONDITION(window.size() == data.size() && out.size() == data.size());
-  // Each sample is read before its own slot is written, so out may be data itself.
+  // Each sample is read before its own slot is written, and no block reads another's
+  // samples, so out may be data itself.
+  if (worthThreads(data.size())) {
+    Job job{.kernel = Kernel::lineSubtraction,
+            .n = data.size(),
+            .omega = omega,
+            .dt = dt,
+            .h = window.data(),
+            .re = data.data(),
+            .out = out.data(),
+            .a = a,
+            .b = b};
+    sweepOnThreads(job);
+    return;
+  }
   LineSubtraction line{window.data(), data.data(), out.data(), a, b};
   sweep<false>(data.size(), omega, dt, line);
 }

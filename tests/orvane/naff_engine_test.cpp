@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "Platform/Dft.hpp"
+#include "Platform/Parallel.hpp"
 #include "Platform/Precondition.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
 #include "orvane/naff_math.hpp"
@@ -416,6 +418,49 @@ TEST(PerformNAFF, SecondRefinementWithoutADownhillDirectionKeepsTheFirstResult) 
   for (std::size_t i = 0; i < nearNyquist.size(); ++i)
     nearNyquist[i] = std::cos(2.0 * kPi * 0.4992 * static_cast<double>(i) + 0.3);
   expectConstantOnly(analyseReal(nearNyquist, 1.0, 0.0, Settings{}), meanOf(nearNyquist));
+}
+
+// A long series is analysed with its objective, projections, spectra and peak search spread
+// over the CPUs; the result must have the bits of the analysis on one thread (a parallelFor
+// called from inside another runs on its caller's thread alone). The cases meet the frequency
+// limits in the peak search, and equal powers at +f and -f (a complex series with no imaginary
+// part), where the first bin must win however the bins are split.
+TEST(PerformNAFF, LongSeriesGiveTheSameResultOnOneThreadAndOnAll) {
+  const std::vector<Line> lines = {
+      {0.1234567, 1.0, 0.7}, {0.2345678, 0.5, -2.1}, {0.0456789, 0.25, 2.9}, {0.3111111, 0.1, 1.0}};
+  const std::size_t n = 150001;
+  Series s = makeSeries(lines, n, 1.0, 3.5, 0.2);
+  Series realOnly{s.re, std::vector<double>(n, 0.0)};
+  Settings all;
+  all.maxFrequencies = 5;
+  Settings limited = all;
+  limited.lowerFreqLimit = 0.05;
+  limited.upperFreqLimit = 0.3;
+  const auto oneThread = [](const auto& f) {
+    std::optional<NAFFResult> r;
+    platform::parallelFor(2, [&](std::size_t i) {
+      if (i == 0) r.emplace(f());
+    });
+    return *r;
+  };
+  const auto expectSame = [](const NAFFResult& a, const NAFFResult& b) {
+    EXPECT_EQ(a.frequencies, b.frequencies);
+    EXPECT_EQ(a.amplitudes, b.amplitudes);
+    EXPECT_EQ(a.phases, b.phases);
+    EXPECT_EQ(a.significances, b.significances);
+  };
+  for (const Settings* settings : {&all, &limited}) {
+    SCOPED_TRACE(settings == &all ? "whole band" : "limited band");
+    const NAFFResult real = analyseReal(s.re, 1.0, 3.5, *settings);
+    EXPECT_GE(real.frequencies.size(), 3u);
+    expectSame(real, oneThread([&] { return analyseReal(s.re, 1.0, 3.5, *settings); }));
+    expectSame(analyseComplex(s, 1.0, 3.5, *settings),
+               oneThread([&] { return analyseComplex(s, 1.0, 3.5, *settings); }));
+    const NAFFResult mirrored = analyseComplex(realOnly, 1.0, 3.5, *settings);
+    ASSERT_GE(mirrored.frequencies.size(), 2u);
+    EXPECT_GT(mirrored.frequencies[1], 0.0) << "of +f and -f at equal power, the first bin wins";
+    expectSame(mirrored, oneThread([&] { return analyseComplex(realOnly, 1.0, 3.5, *settings); }));
+  }
 }
 
 }  // namespace

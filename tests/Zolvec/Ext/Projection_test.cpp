@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Platform/Parallel.hpp"
 #include "Platform/Precondition.hpp"
 
 namespace {
@@ -188,6 +192,78 @@ TEST(Projection, ProjectionSumsAndSubtractionAgreeWithTheDirectFormulas) {
     Vec inPlace = re;
     zolvec::subtractWindowedLine(h, inPlace, omega, c.dt, a, b, inPlace);
     EXPECT_EQ(inPlace, out);
+  }
+}
+
+// f() on the calling thread alone: a parallelFor called from inside another runs there.
+template <class F>
+auto onOneThread(const F& f) {
+  std::optional<decltype(f())> result;
+  platform::parallelFor(2, [&](std::size_t i) {
+    if (i == 0) result.emplace(f());
+  });
+  return *result;
+}
+
+std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+void expectSameBits(const zolvec::FourierSums& a, const zolvec::FourierSums& b) {
+  EXPECT_EQ(bitsOf(a.cosRe), bitsOf(b.cosRe));
+  EXPECT_EQ(bitsOf(a.sinRe), bitsOf(b.sinRe));
+  EXPECT_EQ(bitsOf(a.cosIm), bitsOf(b.cosIm));
+  EXPECT_EQ(bitsOf(a.sinIm), bitsOf(b.sinIm));
+}
+
+// Long series are swept in runs of blocks on several threads; the parts must add up to the bits
+// of the sweep on one thread, for every length and kind of phase. (On a machine with one CPU
+// both sides take the one-thread path.)
+TEST(Projection, LongSeriesGiveTheSameBitsOnOneThreadAndOnAll) {
+  struct Long {
+    std::size_t n;
+    double omega;
+    double dt;
+    const char* why;
+  };
+  const Long cases[] = {
+      {(std::size_t{1} << 17) - 1, 0.7, 1.0, "just below the length that takes threads"},
+      {std::size_t{1} << 17, 2.9, 0.5, "the first length that takes threads: whole blocks"},
+      {(std::size_t{1} << 17) + 4093, -1.3, 1.0, "a tail block that is not a whole vector"},
+      {1000003, kPi, 1.0, "a million samples at the largest phases"},
+      {300001, 0.0, 1.0, "omega 0"},
+      {200000, 1000.0, 1.0, "phases beyond the table's range, taken directly"},
+      {150000, std::numeric_limits<double>::quiet_NaN(), 1.0, "no phase is finite"},
+  };
+  for (const Long& c : cases) {
+    SCOPED_TRACE(std::string(c.why) + ", n = " + std::to_string(c.n));
+    const Vec re = series(c.n, 11, 0.0, c.dt);
+    const Vec im = series(c.n, 12, 0.0, c.dt);
+    const Vec h = hannWindow(c.n);
+
+    expectSameBits(zolvec::fourierSums(re, c.omega, c.dt),
+                   onOneThread([&] { return zolvec::fourierSums(re, c.omega, c.dt); }));
+    expectSameBits(zolvec::fourierSums(re, im, c.omega, c.dt),
+                   onOneThread([&] { return zolvec::fourierSums(re, im, c.omega, c.dt); }));
+    for (const bool complex : {false, true}) {
+      SCOPED_TRACE(complex ? "complex projection" : "real projection");
+      const auto project = [&] {
+        return complex ? zolvec::projectionSums(h, re, im, c.omega, c.dt)
+                       : zolvec::projectionSums(h, re, c.omega, c.dt);
+      };
+      const zolvec::ProjectionSums all = project();
+      const zolvec::ProjectionSums one = onOneThread(project);
+      EXPECT_EQ(bitsOf(all.cosSqWindow), bitsOf(one.cosSqWindow));
+      EXPECT_EQ(bitsOf(all.sinSqWindow), bitsOf(one.sinSqWindow));
+      expectSameBits(all.data, one.data);
+    }
+
+    const Vec one =
+        onOneThread([&] { return zolvec::subtractWindowedLine(h, re, c.omega, c.dt, 0.75, -1.25); });
+    Vec inPlace = re;
+    zolvec::subtractWindowedLine(h, inPlace, c.omega, c.dt, 0.75, -1.25, inPlace);
+    ASSERT_EQ(inPlace.size(), one.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < one.size(); ++i) differing += bitsOf(inPlace[i]) != bitsOf(one[i]) ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "samples of the residual that differ";
   }
 }
 
