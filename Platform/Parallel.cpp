@@ -1,6 +1,7 @@
 #include "Platform/Parallel.hpp"
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -18,7 +19,17 @@ namespace {
 // a parallelFor from such a thread runs on that thread alone.
 thread_local bool tInsideWork = false;
 
+// Under a limit on the address space every thread costs address space of its own (its stack,
+// and the allocator's arena for it), so a run that fits the limit on one CPU could fail on
+// eight. There the process works on one thread, so that whether a run fits a limit does not
+// depend on the CPUs it may use; the output never depends on them anyway.
+bool addressSpaceLimited() {
+  rlimit limit{};
+  return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
 std::size_t affinityCpuCount() {
+  if (addressSpaceLimited()) return 1;
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;

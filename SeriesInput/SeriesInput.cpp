@@ -45,10 +45,10 @@ class PieceCursor {
  public:
   explicit PieceCursor(std::string_view text) : text_(text) {}
 
-  // The next piece, or false when every piece has been handed out.
   // The text from the next piece on: the pieces still to come, or nothing when none is left.
   std::string_view rest() const { return done_ ? std::string_view() : text_.substr(pos_); }
 
+  // The next piece, or false when every piece has been handed out.
   bool next(std::string_view& piece) {
     if (done_) return false;
     const std::size_t size = text_.size();

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <span>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -446,18 +447,23 @@ Outcome<> analyseOnWorkers(const Settings& s, const Series& series, const std::v
   };
 
   // The pool is driven from a thread of its own, so that this one is free to hand the reports on
-  // while every worker analyses.
-  std::thread driver([&] {
-    try {
-      platform::parallelFor(workers, analyseTakenChunks);
-    } catch (...) {
+  // while every worker analyses. A thread the system refuses leaves the run to one thread.
+  std::thread driver;
+  try {
+    driver = std::thread([&] {
+      try {
+        platform::parallelFor(workers, analyseTakenChunks);
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        workersError = std::current_exception();
+      }
       const std::lock_guard<std::mutex> lock(mutex);
-      workersError = std::current_exception();
-    }
-    const std::lock_guard<std::mutex> lock(mutex);
-    workersDone = true;
-    filed.notify_one();
-  });
+      workersDone = true;
+      filed.notify_one();
+    });
+  } catch (const std::system_error&) {
+    return analyseOneAfterAnother(s, series, ranges, deltaT, M, out);
+  }
 
   std::optional<Stop> stop;
   std::exception_ptr error;

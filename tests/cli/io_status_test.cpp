@@ -7,6 +7,7 @@
 //   wherever it happens: reading, the analysis or the transform setups.
 // The programs run under /bin/sh, which sets up the redirection or the limit and then execs them.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cmath>
 #include <cstdio>
@@ -258,3 +259,24 @@ TEST_F(IoStatus, EveryLimitEndsInTheTableOrTheMemoryMessage) {
 #endif
 
 }  // namespace
+
+// Under a limit on the address space a run fits it or not whatever the CPUs it may use: threads
+// would each cost address space (stacks, allocator arenas) that a run on one CPU does not need.
+TEST_F(IoStatus, AnAddressSpaceLimitIsMetAlikeOnOneAndOnEveryCpu) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits do not apply to sanitized programs";
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &set)) ++first;
+  const std::string path = dir_ + "/million.tsv";
+  writeSeries(path, 1000000);
+  const std::vector<std::string> args = {"-l", "0.02", "-u", "0.2", "-l2", "0", "-u2", "0.01", path};
+  const std::string limit = "ulimit -v 300000 && ";
+  const auto everyCpu = shell(limit + "exec \"$@\" | cksum", kKestrin, args);
+  const auto oneCpu = shell(limit + "exec taskset -c " + std::to_string(first) + " \"$@\" | cksum", kKestrin, args);
+  EXPECT_EQ(oneCpu.err, everyCpu.err);
+  EXPECT_EQ(oneCpu.out, everyCpu.out);
+  // The limit is one that a run on one CPU fits.
+  EXPECT_EQ(oneCpu.err.find("not enough memory"), std::string::npos) << oneCpu.err;
+}
