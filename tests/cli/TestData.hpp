@@ -17,6 +17,15 @@
 
 namespace cli {
 
+// Whether this test program (and so the programs it runs) is built with AddressSanitizer, which
+// reserves terabytes of address space and adds shadow memory: limits on the address space and
+// bounds on peak memory hold for the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // A new, empty folder /tmp/<prefix>-XXXXXX; "" when it cannot be made.
 inline std::string makeTemporaryFolder(const std::string& prefix) {
   std::string pattern = "/tmp/" + prefix + "-XXXXXX";
@@ -41,6 +50,15 @@ inline std::string cosineSeriesText(int n, double frequency) {
     text += line;
   }
   return text;
+}
+
+// Two sines (0.2 and 0.05 radians per sample) on abscissae 0 .. n-1, written straight to a file,
+// for inputs too large to hold as text first. Answers false when the file cannot be written.
+inline bool writeTwoSinesSeries(const std::string& path, int n) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) return false;
+  for (int i = 0; i < n; ++i) std::fprintf(f, "%d\t%.9f\n", i, std::sin(0.2 * i) + 0.3 * std::sin(0.05 * i));
+  return std::fclose(f) == 0;
 }
 
 }  // namespace cli

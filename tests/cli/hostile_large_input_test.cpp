@@ -16,12 +16,7 @@
 
 namespace {
 
-// Sanitizers add shadow memory and redzones: the memory bound is for the plain build only.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using cli::kSanitized;
 
 constexpr int kLines = 1000000;
 
@@ -32,12 +27,7 @@ class LargeInput : public ::testing::Test {
     ASSERT_FALSE(dir_.empty());
     path_ = dir_;
     path_.append("/large.tsv");
-    std::FILE* f = std::fopen(path_.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    for (int i = 0; i < kLines; ++i) {
-      std::fprintf(f, "%d\t%.9f\n", i, std::sin(0.2 * i) + 0.3 * std::sin(0.05 * i));
-    }
-    std::fclose(f);
+    ASSERT_TRUE(cli::writeTwoSinesSeries(path_, kLines));
     bytes_ = static_cast<long>(std::filesystem::file_size(path_));
   }
   static void TearDownTestSuite() { cli::removeFolder(dir_); }

@@ -22,13 +22,7 @@ namespace {
 
 #if defined(ORVANE_BINARY) && defined(KESTRIN_BINARY)
 
-// AddressSanitizer reserves terabytes of address space at start: a limit on it stops the program
-// before main. The memory tests are for the plain build.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using cli::kSanitized;
 
 struct Program {
   const char* name;
@@ -45,14 +39,6 @@ const std::string kSunspots = std::string(ZV_SOURCE_DIR) + "/examples/sunspots_y
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// A sine series of n lines, written straight to a file.
-void writeSeries(const std::string& path, int n) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  for (int i = 0; i < n; ++i) std::fprintf(f, "%d\t%.9f\n", i, std::sin(0.2 * i) + 0.3 * std::sin(0.05 * i));
-  std::fclose(f);
 }
 
 class IoStatus : public cli::ProgramTest {
@@ -205,7 +191,7 @@ TEST_F(IoStatus, EndlessInputWithoutALineFeedEndsWithTheMemoryMessage) {
 TEST_F(IoStatus, AMillionLinesInTooLittleMemoryEndWithTheMemoryMessage) {
   if (kSanitized) GTEST_SKIP() << "address-space limits do not apply to sanitized programs";
   const std::string path = dir_ + "/million.tsv";
-  writeSeries(path, 1000000);
+  ASSERT_TRUE(cli::writeTwoSinesSeries(path, 1000000));
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
     const auto p = limited(60000, program, {path});
@@ -224,7 +210,7 @@ TEST_F(IoStatus, EveryLimitEndsInTheTableOrTheMemoryMessage) {
   if (kSanitized) GTEST_SKIP() << "address-space limits do not apply to sanitized programs";
   constexpr int kLines = 131072;
   const std::string path = dir_ + "/series.tsv";
-  writeSeries(path, kLines);
+  ASSERT_TRUE(cli::writeTwoSinesSeries(path, kLines));
   constexpr long kStep = 2000;
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
@@ -270,7 +256,7 @@ TEST_F(IoStatus, AnAddressSpaceLimitIsMetAlikeOnOneAndOnEveryCpu) {
   int first = 0;
   while (!CPU_ISSET(first, &set)) ++first;
   const std::string path = dir_ + "/million.tsv";
-  writeSeries(path, 1000000);
+  ASSERT_TRUE(cli::writeTwoSinesSeries(path, 1000000));
   const std::vector<std::string> args = {"-l", "0.02", "-u", "0.2", "-l2", "0", "-u2", "0.01", path};
   const std::string limit = "ulimit -v 300000 && ";
   const auto everyCpu = shell(limit + "exec \"$@\" | cksum", kKestrin, args);

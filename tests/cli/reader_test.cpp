@@ -22,12 +22,7 @@
 
 namespace {
 
-// Sanitizers reserve terabytes of address space: limits on it only work in the plain build.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using cli::kSanitized;
 
 struct Program {
   const char* name;
