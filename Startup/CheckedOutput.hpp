@@ -13,7 +13,7 @@
 //   int main(int argc, char** argv) {
 //     startup::reserveStandardStreams();
 //     try {
-//       return run(argc, argv, [](std::string_view t) { startup::writeOutput(stdout, t); });
+//       return run(argc, argv);  // output through startup::standardStreams()
 //     } catch (...) {
 //       return startup::statusAfterException(std::current_exception(), "analyse this input");
 //     }

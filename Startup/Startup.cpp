@@ -111,13 +111,12 @@ Outcome<Input> start(const std::vector<std::string>& arguments, const ProgramTex
                      const Streams& streams) {
   const std::string version = platform::mainBundleString("CFBundleShortVersionString");
   const std::string build = platform::mainBundleString("CFBundleVersion");
-  OrvaneLog(bannerText(texts.welcome, version, build, texts.makersNotice, platform::colorOutputEnabled()),
-            logMessageType::standard, 0);
+  const bool colorOn = platform::colorOutputEnabled();
+  OrvaneLog(bannerText(texts.welcome, version, build, texts.makersNotice, colorOn), logMessageType::standard, 0);
 
   flagwork::CommandLine cli(arguments);
   auxiliary::installUsageColoring(cli);
   cli.addOptions(options.all);
-  const bool colorOn = platform::colorOutputEnabled();
   auto fileNames = answerCommandLine(cli, texts, options, version, build, colorOn, streams.out);
   if (!fileNames.ok()) return fileNames.stop();
 

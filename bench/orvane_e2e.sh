@@ -14,15 +14,11 @@ source "$(dirname "$0")/e2e_timings.sh"
 e2e_timings "$bin" \
   'sum(math.cos(2 * math.pi * (0.0113 * k + 1e-4 * k * k) * i + k) / k for k in range(1, 41))' -m 30
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+# e2e_timings left the 1e6-line real series in $e2e_tmp/s.tsv (and removes the folder at exit).
+tmp=$e2e_tmp
 python3 - 1000000 "$tmp" <<'PY'
 import math, sys
 n, dir = int(sys.argv[1]), sys.argv[2]
-with open(dir + "/real.tsv", "w") as out:
-    for i in range(n):
-        v = sum(math.cos(2 * math.pi * (0.0113 * k + 1e-4 * k * k) * i + k) / k for k in range(1, 41))
-        out.write("%d\t%.10f\n" % (i, v))
 f1, f2 = 0.0712345, 0.0231987
 lines = [(k1 * f1 + k2 * f2, 0.6 ** (abs(k1) + abs(k2)), 0.3 * k1 - 0.7 * k2)
          for k1 in range(-5, 6) for k2 in range(-5, 6)
@@ -39,7 +35,7 @@ python3 - "$tmp" "${RUNS:-5}" "$all" "$bin" ${OLD:+"$OLD"} <<'PY'
 import os, subprocess, sys, time
 dir, runs, all_cpus, builds = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4:]
 names = ["new", "old"][:len(builds)]
-cases = [("real", ["-m", "30", dir + "/real.tsv"]), ("complex", ["-C", "-m", "30", dir + "/complex.tsv"])]
+cases = [("real", ["-m", "30", dir + "/s.tsv"]), ("complex", ["-C", "-m", "30", dir + "/complex.tsv"])]
 print(f"load average before: {os.getloadavg()[0]:.1f}; all CPUs: {all_cpus}; minimum of {runs} runs")
 for case, args in cases:
     best, outputs = {}, {}

@@ -136,8 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   windowSteps(r, s, lower, upper);
 
   // The text helpers on the raw bytes.
-  FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(seriesinput::escapeControlCharacters(text)));
-  FUZZ_CHECK(freeOfFormatCharacters(seriesinput::escapeControlCharacters(text)));
+  const std::string escaped = seriesinput::escapeControlCharacters(text);
+  FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(escaped));
+  FUZZ_CHECK(freeOfFormatCharacters(escaped));
   FUZZ_CHECK(seriesinput::messageExcerpt(text).size() <= 200 * 9 + 40);
   const std::string url = seriesinput::fileURLText(text, "/current/dir");
   FUZZ_CHECK(url.rfind("file:///", 0) == 0);

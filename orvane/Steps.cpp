@@ -58,10 +58,6 @@ bool fitWanted(std::size_t seriesPoints, std::size_t fitPoints, std::int64_t deg
   return seriesPoints > 1 || zolvec::canFitPolynomial(static_cast<std::ptrdiff_t>(fitPoints), degree);
 }
 
-}  // namespace
-
-namespace {
-
 // The four searches of the window over an abscissa read in the given index order.
 template <class At>
 WindowChoice searchWindow(std::size_t n, At at, double lower, double upper) {
@@ -109,7 +105,7 @@ WindowChoice chooseWindow(const std::vector<double>& time, std::optional<double>
   const double filterLower = lower ? *lower : zolvec::min(time);
   const double filterUpper = upper ? *upper : zolvec::max(time);
   const std::size_t n = time.size();
-  if (isDecreasing(time) && (lower || upper)) {
+  if ((lower || upper) && isDecreasing(time)) {
     // A decreasing abscissa is searched from its end, so that the bounds cut it as they would cut
     // the same samples in increasing order; the indexes are mapped back to the input order.
     WindowChoice w = searchWindow(

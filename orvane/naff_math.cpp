@@ -1,6 +1,5 @@
 #include "orvane/naff_math.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -399,8 +398,8 @@ NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double
     double power = 0.0;
     std::int64_t bin = 0;
   };
-  const std::size_t rangesMax = 4 * platform::availableCpuCount();
-  std::vector<Peak> peaks(rangesMax);
+  // Two ranges a thread at most; parallelThreadCount() is never above availableCpuCount().
+  std::vector<Peak> peaks(2 * platform::availableCpuCount());
   double previousRms = rms0;
   std::int64_t k = 0;
   while (k < maxFrequencies) {
@@ -426,7 +425,7 @@ NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double
     if (static_cast<std::size_t>(bins) < kParallelMinElements || threads == 1) {
       best = searchRange(0, bins);
     } else {
-      const std::size_t ranges = std::min(rangesMax, 2 * threads);
+      const std::size_t ranges = 2 * threads;
       const auto total = static_cast<std::size_t>(bins);
       platform::parallelFor(ranges, [&](std::size_t r) {
         peaks[r] = searchRange(static_cast<std::int64_t>(total * r / ranges),

@@ -102,16 +102,14 @@ std::vector<double> subtractPolynomialAtIndex(std::span<const double> y, std::sp
     const std::size_t count = std::min(kBlock, n - first);
     for (std::size_t i = 0; i < count; ++i) x[i] = static_cast<double>(first + i);
     evaluatePolynomial(c, x.data(), out.data() + first, count);
+    for (std::size_t i = first; i < first + count; ++i) out[i] = y[i] - out[i];
   }
-  for (std::size_t i = 0; i < n; ++i) out[i] = y[i] - out[i];
   return out;
 }
 
 // detrend(y, degree) against the sample index, shared by the real and complex forms.
 std::optional<Detrended> detrendAgainstIndex(std::span<const double> y, std::int64_t degree) {
-  checkDegree(degree);
-  if (indexFitRefusal(static_cast<std::ptrdiff_t>(y.size()), degree) != FitRefusal::none) return std::nullopt;
-  std::optional<std::vector<double>> c = solveAgainstIndex(y, degree);
+  std::optional<std::vector<double>> c = polyfit(y, degree);
   if (!c) return std::nullopt;
   std::vector<double> detrended = subtractPolynomialAtIndex(y, *c);
   return Detrended{std::move(detrended), std::move(*c)};
