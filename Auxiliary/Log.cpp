@@ -1,8 +1,5 @@
 #include "Auxiliary/Log.hpp"
 
-#include <errno.h>
-#include <unistd.h>
-
 #include <new>
 
 #include "Platform/SystemLog.hpp"
@@ -19,16 +16,8 @@ LogSink& currentSink() {
 }
 
 void writePlainLine(std::string_view message) {
-  while (!message.empty()) {
-    const ssize_t written = ::write(2, message.data(), message.size());
-    if (written <= 0) {
-      if (written < 0 && errno == EINTR) continue;
-      return;
-    }
-    message.remove_prefix(static_cast<std::size_t>(written));
-  }
-  const char lineFeed = '\n';
-  [[maybe_unused]] const ssize_t ignored = ::write(2, &lineFeed, 1);
+  platform::writeAll(2, message);
+  platform::writeAll(2, "\n");
 }
 
 platform::TextColor colorOf(logMessageType kind) {

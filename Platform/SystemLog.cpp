@@ -48,21 +48,21 @@ std::string systemLogLine(std::string_view message, const SystemLogStamp& stamp)
   return line;
 }
 
-void systemLog(std::string_view message, int fd) {
-  const std::string line = systemLogLine(message, currentStamp());
-  // One write for the whole line, so that lines of different writers never interleave; the loop
-  // only finishes a write that the kernel cut short.
-  const char* data = line.data();
-  size_t left = line.size();
-  while (left > 0) {
-    ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // nowhere left to report a failing standard error
+void writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written <= 0) {
+      if (written < 0 && errno == EINTR) continue;
+      return;
     }
-    data += written;
-    left -= static_cast<size_t>(written);
+    text.remove_prefix(static_cast<std::size_t>(written));
   }
+}
+
+void systemLog(std::string_view message, int fd) {
+  // One write for the whole line, so that lines of different writers never interleave; more
+  // only where the kernel cut a write short.
+  writeAll(fd, systemLogLine(message, currentStamp()));
 }
 
 }  // namespace platform

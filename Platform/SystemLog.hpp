@@ -16,6 +16,11 @@ namespace platform {
 // Writes the message with its prefix to the given file descriptor (standard error by default).
 void systemLog(std::string_view message, int fd = 2);
 
+// Writes all of the text to the file descriptor, finishing writes the kernel cut short and
+// retrying interrupted ones; gives up silently on any other failure (there is nowhere left to
+// report it). Allocates nothing, so it serves when memory has run out.
+void writeAll(int fd, std::string_view text);
+
 // The parts of the prefix, split out so that the layout can be checked without a clock.
 struct SystemLogStamp {
   int year, month, day, hour, minute, second, millisecond;

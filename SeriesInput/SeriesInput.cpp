@@ -109,6 +109,7 @@ std::size_t sampleLineBound(std::string_view text) {
   return lines + (size - start >= 3 ? 1 : 0);
 }
 
+// The fields of a line that a run reads: the requested columns and the number of fields. The line
 // is split only as far as the checks and the last requested column need, so `count` is exact only
 // when it is at most that last column; a larger count merely passes every check.
 struct LineFields {
