@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
-#include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,8 +17,6 @@
 #include "cli/TestData.hpp"
 
 namespace {
-
-#if defined(ORVANE_BINARY) && defined(KESTRIN_BINARY)
 
 using cli::kSanitized;
 
@@ -36,10 +32,6 @@ const Program kKestrin{"kestrin", KESTRIN_BINARY,
 const Program kPrograms[] = {kOrvane, kKestrin};
 
 const std::string kSunspots = std::string(ZV_SOURCE_DIR) + "/examples/sunspots_yearly.tsv";
-
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 class IoStatus : public cli::ProgramTest {
  protected:
@@ -98,7 +90,7 @@ TEST_F(IoStatus, AbscissasThatAreNoFiniteNumberAreRefusedWithTheirLine) {
       const auto p = shell("exec \"$@\"", program, args, c.input);
       EXPECT_EQ(p.status, 255);
       EXPECT_EQ(p.out, "");
-      EXPECT_TRUE(endsWith(p.err, "ERROR: file file://" + dir_ + "/-, line #" + c.message +
+      EXPECT_TRUE(p.err.ends_with("ERROR: file file://" + dir_ + "/-, line #" + c.message +
                                       "; the analysis needs finite abscissas. Aborting\n"))
           << p.err;
     }
@@ -147,7 +139,7 @@ TEST_F(IoStatus, OutputThatCannotBeWrittenIsReported) {
         continue;
       }
       EXPECT_EQ(p.status, 255);
-      EXPECT_TRUE(endsWith(p.err, c.message)) << p.err;
+      EXPECT_TRUE(p.err.ends_with(c.message)) << p.err;
     }
   }
 }
@@ -160,7 +152,7 @@ TEST_F(IoStatus, AReaderThatWentAwayEndsTheRunWhereSigpipeIsIgnored) {
   // once the reader is gone, so a run that stops at the first failed write logs far fewer.
   const auto o = shell(script, kOrvane, {"-m", "2", "-s", "50", "-w", "5", "-dC", "-d", "0", "-vv", data});
   EXPECT_EQ(cli::readFile(dir_ + "/status"), "255\n");
-  EXPECT_TRUE(endsWith(o.err, "ERROR: the output could not be written (Broken pipe). Aborting\n")) << o.err;
+  EXPECT_TRUE(o.err.ends_with("ERROR: the output could not be written (Broken pipe). Aborting\n")) << o.err;
   std::size_t chunksAnalysed = 0;
   for (std::size_t at = o.err.find("\nChunk #"); at != std::string::npos;
        at = o.err.find("\nChunk #", at + 1))
@@ -170,7 +162,7 @@ TEST_F(IoStatus, AReaderThatWentAwayEndsTheRunWhereSigpipeIsIgnored) {
 
   const auto k = shell(script, kKestrin, {data});
   EXPECT_EQ(cli::readFile(dir_ + "/status"), "255\n");
-  EXPECT_TRUE(endsWith(k.err, "ERROR: the output could not be written (Broken pipe). Aborting\n")) << k.err;
+  EXPECT_TRUE(k.err.ends_with("ERROR: the output could not be written (Broken pipe). Aborting\n")) << k.err;
 }
 
 TEST_F(IoStatus, EndlessInputWithoutALineFeedEndsWithTheMemoryMessage) {
@@ -180,11 +172,11 @@ TEST_F(IoStatus, EndlessInputWithoutALineFeedEndsWithTheMemoryMessage) {
     const auto fromDevice = limited(200000, program, {"/dev/zero"});
     EXPECT_EQ(fromDevice.status, 255);
     EXPECT_EQ(fromDevice.out, "");
-    EXPECT_TRUE(endsWith(fromDevice.err, program.memoryMessage)) << fromDevice.err;
+    EXPECT_TRUE(fromDevice.err.ends_with(program.memoryMessage)) << fromDevice.err;
 
     const auto fromStdin = limited(200000, program, {"-"}, " < /dev/zero");
     EXPECT_EQ(fromStdin.status, 255);
-    EXPECT_TRUE(endsWith(fromStdin.err, program.memoryMessage)) << fromStdin.err;
+    EXPECT_TRUE(fromStdin.err.ends_with(program.memoryMessage)) << fromStdin.err;
   }
 }
 
@@ -197,7 +189,7 @@ TEST_F(IoStatus, AMillionLinesInTooLittleMemoryEndWithTheMemoryMessage) {
     const auto p = limited(60000, program, {path});
     EXPECT_EQ(p.status, 255);
     EXPECT_EQ(p.out, "");
-    EXPECT_TRUE(endsWith(p.err, program.memoryMessage)) << p.err;
+    EXPECT_TRUE(p.err.ends_with(program.memoryMessage)) << p.err;
   }
 }
 
@@ -235,16 +227,13 @@ TEST_F(IoStatus, EveryLimitEndsInTheTableOrTheMemoryMessage) {
       }
       ASSERT_EQ(p.status, 255) << p.err;
       EXPECT_EQ(p.out, "");
-      EXPECT_TRUE(endsWith(p.err, program.memoryMessage)) << p.err;
+      EXPECT_TRUE(p.err.ends_with(program.memoryMessage)) << p.err;
       ++refused;
     }
     EXPECT_GT(refused, 0) << "every limit tried was enough: the scan saw no refusal";
   }
 }
 
-#endif
-
-}  // namespace
 
 // Under a limit on the address space a run fits it or not whatever the CPUs it may use: threads
 // would each cost address space (stacks, allocator arenas) that a run on one CPU does not need.
@@ -266,3 +255,5 @@ TEST_F(IoStatus, AnAddressSpaceLimitIsMetAlikeOnOneAndOnEveryCpu) {
   // The limit is one that a run on one CPU fits.
   EXPECT_EQ(oneCpu.err.find("not enough memory"), std::string::npos) << oneCpu.err;
 }
+
+}  // namespace

@@ -4,8 +4,6 @@
 // the header-skip message.
 #include <gtest/gtest.h>
 
-#if defined(ORVANE_BINARY) && defined(KESTRIN_BINARY)
-
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -273,5 +271,3 @@ TEST_P(Reader, HeaderSkipMessageCountsTheLinesOfTheFile) {
 }
 
 }  // namespace
-
-#endif

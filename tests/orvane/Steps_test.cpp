@@ -285,9 +285,7 @@ TEST(ChunkThreads, RefusedOutputEndsTheRunAtThatBlock) {
 }
 
 TEST(ChunkThreads, WorkersKeepTheChunksUnderAnalysisWithinTheSeries) {
-  const auto ranges = [](std::size_t n, std::int64_t size, std::int64_t offset) {
-    return orvane::chunkRanges(n, size, offset);
-  };
+  const auto& ranges = orvane::chunkRanges;
   EXPECT_EQ(orvane::chunkWorkerCount(8, 1000, ranges(1000, 100, 50)), 8u);
   EXPECT_EQ(orvane::chunkWorkerCount(8, 1000, ranges(1000, 400, 10)), 2u);  // 2 x 400 <= 1000
   EXPECT_EQ(orvane::chunkWorkerCount(8, 1000, ranges(1000, 500, 500)), 2u);

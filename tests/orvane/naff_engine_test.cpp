@@ -389,10 +389,6 @@ TEST(PerformNAFF, StopsBeforeALineThatWouldCorruptTheResidual) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(PerformNAFF, SecondRefinementWithoutADownhillDirectionKeepsTheFirstResult) {
   // Two lines at 2.5 and 1.3 rad per sample, dt = 0.1. The first refinement of
   // the stronger line stops on the top of the objective, flat to rounding; the
