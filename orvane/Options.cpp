@@ -143,6 +143,7 @@ Settings settingsFromOptions(const OrvaneOptions& o) {
   s.freqCycleLimit = o.freqCycleLimit_option->value().value_or(kfreqCycleLimit);
   s.lowerFreqLimit = o.lowerFreqLimit_option->value().value_or(klowerFreqLimit);
   s.upperFreqLimit = o.upperFreqLimit_option->value().value_or(kupperFreqLimit);
+  s.upperFreqLimitGiven = o.upperFreqLimit_option->wasSet();
   s.detrendOrder = o.detrending_option->value();
   s.detrendChunks = o.detrending_option2->value();
   s.complex = o.complex_option->value();

@@ -80,6 +80,7 @@ struct Settings {
   std::int64_t freqCycleLimit = kfreqCycleLimit;
   double lowerFreqLimit = klowerFreqLimit;
   double upperFreqLimit = kupperFreqLimit;
+  bool upperFreqLimitGiven = false;  // -u on the command line; else upperFreqLimit is the default
   std::optional<std::int64_t> detrendOrder;
   bool detrendChunks = false;
   bool complex = false;

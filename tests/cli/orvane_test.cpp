@@ -353,6 +353,56 @@ TEST_F(Orvane, ChunksWithWarningsAndDetrending) {
   EXPECT_EQ(access((dir_ + "/x.tsv").c_str(), F_OK), -1);  // no output file
 }
 
+TEST_F(Orvane, ADefaultSearchLimitBelowTheNyquistFrequencyIsSaid) {
+  // cos(2 pi 10 t) + 0.5 cos(2 pi 0.3 t) at a spacing of 0.01: the default -u 0.5 misses the
+  // stronger line at 10.
+  std::string text;
+  for (int i = 0; i < 2000; ++i) {
+    const double t = 0.01 * i;
+    char line[64];
+    std::snprintf(line, sizeof line, "%.2f\t%.17g\n", t,
+                  std::cos(2 * M_PI * 10 * t) + 0.5 * std::cos(2 * M_PI * 0.3 * t));
+    text += line;
+  }
+  const std::string data = file("two.tsv", text);
+  const auto warning = [](const std::string& nyquist, const std::string& spacing) {
+    return "WARNING: upperFreqLimit not set: searching only up to its default 0.5, below the Nyquist "
+           "frequency " +
+           nyquist + " of the sample spacing " + spacing + ". Set -u " + nyquist +
+           " to search up to the Nyquist frequency\n";
+  };
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    std::string err;
+    bool findsTheLineAt10;
+  };
+  const Case cases[] = {
+      {"the default limit", {"-t", "0.01", "-m", "3"}, kBanner + warning("50.0", "0.01"), false},
+      {"-u widens the search", {"-t", "0.01", "-m", "3", "-u", "50"}, kBanner, true},
+      {"-u given as the default", {"-t", "0.01", "-m", "3", "-u", "0.5"}, kBanner, false},
+      {"once for a run of chunks",
+       {"-t", "0.01", "-m", "1", "-s", "500"},
+       kBanner + warning("50.0", "0.01"),
+       false},
+      {"the spacing after the decimation",
+       {"-t", "0.01", "-n", "2", "-m", "1"},
+       kBanner + warning("25.0", "0.02"),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args = c.args;
+    args.push_back(data);
+    const auto p = run(args);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.err, c.err);
+    EXPECT_EQ(p.out.find("|  9.99999") != std::string::npos, c.findsTheLineAt10) << p.out;
+  }
+  // The warning leaves the table as it is.
+  EXPECT_EQ(run({"-t", "0.01", "-m", "3", data}).out, run({"-t", "0.01", "-m", "3", "-u", "0.5", data}).out);
+}
+
 TEST_F(Orvane, StandardInputIsReadLikeAFile) {
   const std::string text = sines(40);
   const auto fromFile = run({"-m", "2", file("s.tsv", text)});
