@@ -186,6 +186,13 @@ std::optional<std::string> columnClashMessage(const Settings& s) {
            std::to_string(s.ordinateColumnNumber) + ", and complex ordinate (" +
            std::to_string(s.ordinateComplexColumnNumber) + ") columns cannot be the same ";
   }
+  // A complex series read with its imaginary part from the ordinate column is x + i x: its lines
+  // of negative frequency come out at the positive one, without a word.
+  if (s.complex && s.ordinateColumnNumber == s.ordinateComplexColumnNumber) {
+    return "ERROR: Specified ordinate (-o " + std::to_string(s.ordinateColumnNumber) +
+           ") and complex ordinate (-Co " + std::to_string(s.ordinateComplexColumnNumber) +
+           ") columns cannot be the same. Aborting";
+  }
   return std::nullopt;
 }
 

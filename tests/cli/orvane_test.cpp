@@ -107,6 +107,11 @@ TEST_F(Orvane, StartUpErrorsAndWarnings) {
       {"two files", {data, data}, 255, fileCount},
       {"an unknown flag counts as a file", {"-q", data}, 255, fileCount},
       {"column clash wins over the file count", {"-a", "2", "-o", "2", "-Co", "2", data, data}, 255, clash},
+      {"a complex series with its imaginary part from the ordinate column (-Co left at 3)",
+       {"-C", "-o", "3", data, data},
+       255,
+       kBanner + "ERROR: Specified ordinate (-o 3) and complex ordinate (-Co 3) columns cannot be the same. "
+                 "Aborting\n"},
       {"ratio list without -x, offset without -s: warnings, then the file count",
        {"--ratio_list", "2", "-w", "10"},
        255,
