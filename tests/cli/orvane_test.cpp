@@ -408,6 +408,54 @@ TEST_F(Orvane, ADefaultSearchLimitBelowTheNyquistFrequencyIsSaid) {
   EXPECT_EQ(run({"-t", "0.01", "-m", "3", data}).out, run({"-t", "0.01", "-m", "3", "-u", "0.5", data}).out);
 }
 
+TEST_F(Orvane, PhasesStayFiniteHoweverFarTheOriginLies) {
+  // Lines a whole number of turns from the origin at the first sample: 2 pi f t0 used to overflow
+  // and print -nan. The phases are those of the same samples from abscissa 0 on.
+  const auto withoutT0 = [](const std::string& table) {
+    std::string rows;
+    std::size_t at = 0;
+    while (at < table.size()) {
+      const std::size_t end = table.find('\n', at);
+      std::string line = table.substr(at, end - at);
+      const std::size_t first = line.find(" | ", line.find(" | ") + 3);
+      if (first != std::string::npos) line.erase(first, line.find(" | ", first + 3) - first);
+      rows += line + "\n";
+      at = end + 1;
+    }
+    return rows;
+  };
+  std::string farOff = "1e308\t1\n", nearBy = "0\t1\n";
+  for (int i = 1; i < 8; ++i) {
+    farOff += std::to_string(i) + "\t" + std::to_string((i + 1) % 3) + "\n";
+  }
+  nearBy += farOff.substr(farOff.find('\n') + 1);
+  std::string late, early;
+  for (int i = 0; i < 64; ++i) {
+    const std::string value = std::to_string(std::cos(2 * M_PI * 0.2 * i));
+    late += std::to_string(1000000000 + i) + "\t" + value + "\n";
+    early += std::to_string(i) + "\t" + value + "\n";
+  }
+  struct Case {
+    const char* why;
+    std::vector<std::string> options;
+    std::string far, near;
+  };
+  const Case cases[] = {
+      {"an abscissa of 1e308", {"-m", "1"}, farOff, nearBy},
+      {"f t0 beyond the largest double", {"-t", "1e-300", "-u", "5e299"}, late, early},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args = c.options;
+    args.push_back("-");
+    const auto far = run(args, c.far);
+    EXPECT_EQ(far.status, 0);
+    EXPECT_EQ(far.out.find("nan"), std::string::npos) << far.out;
+    EXPECT_NE(far.out.find("\n    1 |"), std::string::npos) << far.out;
+    EXPECT_EQ(withoutT0(far.out), withoutT0(run(args, c.near).out));
+  }
+}
+
 TEST_F(Orvane, StandardInputIsReadLikeAFile) {
   const std::string text = sines(40);
   const auto fromFile = run({"-m", "2", file("s.tsv", text)});
