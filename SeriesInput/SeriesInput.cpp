@@ -200,7 +200,7 @@ std::string cannotBeRead(const std::string& url, int err) {
 
 std::optional<std::string> checkInputSettings(const InputSettings& settings) {
   if (settings.skipHeaderLines < 0) {
-    return "ERROR: the number of header lines to skip must not be negative (given " +
+    return "ERROR: the number of header lines to skip must be 0 or more (given " +
            std::to_string(settings.skipHeaderLines) + "). Aborting";
   }
   if (settings.decimate < 1) {
@@ -403,9 +403,11 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
   for (std::int64_t skipped = 0; skipped < s.skipHeaderLines; ++skipped) {
     if (!cursor.next(piece)) {
       // Every piece was a header line. The message counts lines as the user sees them.
-      result.error = "ERROR: file " + urlText + " has " + std::to_string(userLineCount(text)) +
-                     " lines, fewer than the " + std::to_string(s.skipHeaderLines) +
-                     " header lines to skip. Aborting";
+      result.error = "ERROR: file " + urlText + " has " +
+                     countText(static_cast<std::uint64_t>(userLineCount(text)), "line", "lines") +
+                     ", fewer than the " +
+                     countText(static_cast<std::uint64_t>(s.skipHeaderLines), "header line", "header lines") +
+                     " to skip. Aborting";
       return;
     }
   }

@@ -5,6 +5,7 @@
 
 #include "Platform/NumberText.hpp"
 #include "Platform/TerminalStyle.hpp"
+#include "SeriesInput/MessageText.hpp"
 
 namespace startup {
 namespace {
@@ -74,11 +75,13 @@ std::optional<std::string> detrendOrderErrorMessage(std::optional<std::int64_t> 
 std::string polynomialFitErrorMessage(std::int64_t order, std::size_t points, FitFailure why,
                                       std::string_view part) {
   std::string text = "ERROR: the polynomial fit of order " + std::to_string(order) + " to " +
-                     std::to_string(points) + (points == 1 ? " point" : " points");
+                     seriesinput::countText(points, "point", "points");
   if (!part.empty()) text += " of " + std::string(part);
   switch (why) {
     case FitFailure::tooFewPoints:
-      text += " needs at least order + 1 points";
+      // The order is 0 or more: order + 1 cannot overflow as an unsigned count.
+      text += " needs at least " +
+              seriesinput::countText(static_cast<std::uint64_t>(order) + 1, "point", "points");
       break;
     case FitFailure::powersOverflow:
       text += " is refused: the powers of the sample index overflow at that order";

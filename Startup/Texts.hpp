@@ -44,7 +44,7 @@ std::optional<std::string> detrendOrderErrorMessage(std::optional<std::int64_t> 
 
 // Why a polynomial fit for the detrending could not be made.
 enum class FitFailure {
-  tooFewPoints,      // fewer points than order + 1
+  tooFewPoints,      // fewer points than order + 1 (the text gives that number)
   powersOverflow,    // the powers of the sample index overflow at that order: refused before any work
   noFiniteSolution,  // the fit was made and gave no finite coefficients
 };

@@ -180,7 +180,7 @@ Outcome<Series> windowedSeries(const Settings& s, startup::Input input) {
                        platform::plainNumberText(w.filterLower) + " to " +
                        platform::plainNumberText(w.filterUpper) + " in file " +
                        seriesinput::fileURLText(input.fileName) + " (" +
-                       std::to_string(static_cast<std::int64_t>(series.time.size())) + " samples). Aborting");
+                       seriesinput::countText(series.time.size(), "sample", "samples") + "). Aborting");
   }
   OrvaneLog(startup::windowLogLine(w.filterLower, w.filterUpper, static_cast<std::int64_t>(*w.lowerIndex),
                                    static_cast<std::int64_t>(*w.upperIndex)),

@@ -174,7 +174,7 @@ TEST(SeriesInput, LineErrorsNameTheFileTheLineAndTheContent) {
          s.skipHeaderLines = 2;
          return s;
        }(),
-       "ERROR: file file:///d/s.txt has 1 lines, fewer than the 2 header lines to skip. Aborting"},
+       "ERROR: file file:///d/s.txt has 1 line, fewer than the 2 header lines to skip. Aborting"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.why);
@@ -202,7 +202,7 @@ TEST(SeriesInput, UnusableSettingsAreRefusedBeforeReading) {
   multibyte.columnSeparator = "\xC2\xA7";  // one character of two bytes is fine
   const Case cases[] = {
       {"negative header count", negativeSkip,
-       "ERROR: the number of header lines to skip must not be negative"},
+       "ERROR: the number of header lines to skip must be 0 or more (given -1)"},
       {"decimation 0", zeroDecimate, "ERROR: the decimation must be 1 or more (given 0)"},
       {"backslash-t typed literally", twoChars,
        "ERROR: the column separator must be exactly one character (given '\\t')"},
@@ -434,16 +434,17 @@ TEST(SeriesInput, TheHeaderSkipMessageCountsLinesAsAUserDoes) {
   std::string eleven;
   for (int i = 0; i < 11; ++i) eleven += std::to_string(i) + "\t1\n";
   const Case cases[] = {
-      {"eleven lines, each with its line feed", eleven, 13, "11"},
-      {"the last line without a line feed", "1\t2\n3\t4", 3, "2"},
-      {"a carriage return with its line feed ends one line", "a\r\nb\r\n", 6, "2"},
-      {"a blank line is a line", "a\n\n", 4, "2"},
-      {"an empty file has no lines", "", 2, "0"},
-      {"a byte-order mark alone is no line", "\xEF\xBB\xBF", 2, "0"},
+      {"eleven lines, each with its line feed", eleven, 13, "11 lines"},
+      {"the last line without a line feed", "1\t2\n3\t4", 3, "2 lines"},
+      {"a carriage return with its line feed ends one line", "a\r\nb\r\n", 6, "2 lines"},
+      {"a blank line is a line", "a\n\n", 4, "2 lines"},
+      {"one line is one line", "a\n", 3, "1 line"},
+      {"an empty file has no lines", "", 2, "0 lines"},
+      {"a byte-order mark alone is no line", "\xEF\xBB\xBF", 2, "0 lines"},
       {"other line ends count too",
        "a\rb\xE2\x80\xA8"
        "c",
-       4, "3"},
+       4, "3 lines"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -451,9 +452,8 @@ TEST(SeriesInput, TheHeaderSkipMessageCountsLinesAsAUserDoes) {
     s.skipHeaderLines = c.skip;
     const auto r = parseSeriesText(c.text, kUrl, s);
     ASSERT_TRUE(r.error);
-    EXPECT_EQ(*r.error, "ERROR: file file:///d/s.txt has " + std::string(c.lines) +
-                            " lines, fewer than the " + std::to_string(c.skip) +
-                            " header lines to skip. Aborting");
+    EXPECT_EQ(*r.error, "ERROR: file file:///d/s.txt has " + std::string(c.lines) + ", fewer than the " +
+                            std::to_string(c.skip) + " header lines to skip. Aborting");
   }
 }
 

@@ -216,7 +216,7 @@ TEST_F(Orvane, InputMessagesNameTheFileTheLineAndTheContent) {
        "skip.tsv",
        "1\t2\n",
        {"-k", "5"},
-       "ERROR: file " + url + "skip.tsv has 1 lines, fewer than the 5 header lines to skip. Aborting\n"},
+       "ERROR: file " + url + "skip.tsv has 1 line, fewer than the 5 header lines to skip. Aborting\n"},
       {"decimation 0",
        "dec.tsv",
        "1\t2\n",
@@ -262,6 +262,10 @@ TEST_F(Orvane, WindowAndSpacingErrors) {
        {"-fAL", "11", data},
        "ERROR: cannot obtain indices of the abscissa window from 11.0 to 10.0 in file " + url +
            " (11 samples). Aborting\n"},
+      {"a window beyond a single sample",
+       {"-fAL", "5", file("one.tsv", "4\t1\n")},
+       "ERROR: cannot obtain indices of the abscissa window from 5.0 to 4.0 in file file://" + dir_ +
+           "/one.tsv (1 sample). Aborting\n"},
       {"a file without data lines",
        {"-k", "0", file("empty.tsv", "")},
        "ERROR: file file://" + dir_ + "/empty.tsv holds no samples to analyse. Aborting\n"},
@@ -278,7 +282,7 @@ TEST_F(Orvane, WindowAndSpacingErrors) {
        "ERROR: the window offset must be 1 or more when chunking (given 0). Aborting\n"},
       {"a degree far beyond the points fails at once",
        {"-d", "1000000000", data},
-       "ERROR: the polynomial fit of order 1000000000 to 11 points needs at least order + 1 points. "
+       "ERROR: the polynomial fit of order 1000000000 to 11 points needs at least 1000000001 points. "
        "Aborting\n"},
   };
   for (const Case& c : cases) {

@@ -288,17 +288,19 @@ TEST_P(Reader, HeaderSkipMessageCountsTheLinesOfTheFile) {
     const char* why;
     std::string name;
     std::string contents;
+    const char* lines;
   };
   const Case cases[] = {
-      {"line feeds", "lf.tsv", eleven},
-      {"carriage returns with line feeds", "crlf.tsv", crlf},
+      {"line feeds", "lf.tsv", eleven, "11 lines"},
+      {"carriage returns with line feeds", "crlf.tsv", crlf, "11 lines"},
+      {"one line is one line", "one.tsv", "0\t1\n", "1 line"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     const auto p = run({"-k", "30", file(c.name, c.contents)});
     EXPECT_EQ(p.status, 255);
-    EXPECT_NE(p.err.find("ERROR: file " + url(c.name) +
-                         " has 11 lines, fewer than the 30 header lines to skip. Aborting\n"),
+    EXPECT_NE(p.err.find("ERROR: file " + url(c.name) + " has " + c.lines +
+                         ", fewer than the 30 header lines to skip. Aborting\n"),
               std::string::npos)
         << p.err;
   }

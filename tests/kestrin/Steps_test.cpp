@@ -406,7 +406,7 @@ TEST_F(KestrinRun, SettingAndFitErrorsEndWith255) {
       {"decimation 0", {"-n", "0", four}, "ERROR: the decimation must be 1 or more"},
       {"negative header count",
        {"-k", "-1", four},
-       "ERROR: the number of header lines to skip must not be negative"},
+       "ERROR: the number of header lines to skip must be 0 or more (given -1)"},
       {"two-character separator",
        {"-z", "\\t", four},
        "ERROR: the column separator must be exactly one character"},
