@@ -101,20 +101,22 @@ std::optional<std::string> deltaTErrorMessage(double deltaT) {
   return std::nullopt;
 }
 
-std::string nonFiniteValueMessage(std::string_view part, double value, std::size_t index) {
-  return "ERROR: the " + std::string(part) + " value " + plainNumberText(value) + " (sample #" +
-         std::to_string(static_cast<std::int64_t>(index + 1)) +
-         " of the abscissa window) is not a finite number; the analysis needs finite values. Aborting";
-}
-
-std::optional<std::string> abscissaValuesErrorMessage(const std::vector<double>& time,
-                                                      std::string_view urlText) {
+std::optional<std::string> sampleValuesErrorMessage(const std::vector<double>& time,
+                                                    const std::vector<double>& data,
+                                                    const std::vector<double>& cplxdata,
+                                                    std::string_view urlText) {
+  auto refusal = [&](std::size_t i, std::string_view value, double number, std::string_view values) {
+    return "ERROR: file " + std::string(urlText) + ", line #" +
+           std::to_string(static_cast<std::int64_t>(i + 1)) + " has " + std::string(value) +
+           " that is not a finite number (" + plainNumberText(number) + "); the analysis needs finite " +
+           std::string(values) + ". Aborting";
+  };
+  const bool complex = !cplxdata.empty();
   for (std::size_t i = 0; i < time.size(); ++i) {
-    if (!std::isfinite(time[i])) {
-      return "ERROR: file " + std::string(urlText) + ", line #" +
-             std::to_string(static_cast<std::int64_t>(i + 1)) +
-             " has an abscissa that is not a finite number (" + plainNumberText(time[i]) +
-             "); the analysis needs finite abscissas. Aborting";
+    if (!std::isfinite(time[i])) return refusal(i, "an abscissa", time[i], "abscissas");
+    if (!std::isfinite(data[i])) return refusal(i, "an ordinate", data[i], "ordinates");
+    if (complex && !std::isfinite(cplxdata[i])) {
+      return refusal(i, "an imaginary ordinate", cplxdata[i], "ordinates");
     }
   }
   return std::nullopt;

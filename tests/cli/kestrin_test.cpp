@@ -163,6 +163,11 @@ TEST_F(Kestrin, ValuesThatCannotBeFilteredAreRefused) {
        255,
        "ERROR: the rollOver -3.0103" + steepness},
       {"the next digits up lie above it", {"-r", "-3.01029", data}, 0, ""},
+      {"values near the largest double whose detrending overflows",
+       {"-d", "0", file("huge.tsv", "0\t1.7e308\n1\t-1.7e308\n2\t-1.7e308\n3\t1\n")},
+       255,
+       "ERROR: the ordinate values are too large for the detrending: a detrended value overflows. "
+       "Aborting\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

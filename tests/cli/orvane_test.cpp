@@ -212,6 +212,13 @@ TEST_F(Orvane, InputMessagesNameTheFileTheLineAndTheContent) {
        {"-z", "\\t"},
        "ERROR: the column separator must be exactly one character (given '\\t'). The default is a real tab "
        "character; to give one, type it or write $'\\t' in the shell. Aborting\n"},
+      {"an imaginary ordinate that is no finite number, with its line",
+       "imag.tsv",
+       "0\t1\t0\n1\t2\t-inf\n2\t1\t0\n",
+       {"-C"},
+       "ERROR: file " + url +
+           "imag.tsv, line #2 has an imaginary ordinate that is not a finite number (-inf); the analysis "
+           "needs finite ordinates. Aborting\n"},
       {"header skip beyond the file",
        "skip.tsv",
        "1\t2\n",
