@@ -21,42 +21,44 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 bool isControl(char32_t c) { return (c < 0x20 && c != 0x09) || (c >= 0x7F && c <= 0x9F); }
 
-// Unicode general category Cf (format characters, Unicode 15): invisible, yet they change what a
-// terminal shows: a zero-width space hides inside a number, U+202E turns the rest of the line
-// around, a byte-order mark looks like nothing at all.
-bool isFormat(char32_t c) {
+// Unicode general category Cf (format characters, Unicode 15) and the default-ignorable code
+// points: invisible, yet they change what a terminal shows. A zero-width space or a Hangul filler
+// (U+3164, which looks like a blank) hides inside a number, U+202E turns the rest of the line
+// around, a byte-order mark or a variation selector looks like nothing at all. The Braille pattern
+// blank U+2800 is neither, yet it is drawn as an empty cell: a field that holds it looks like a
+// number followed by a blank, so it is written out with them.
+bool isInvisible(char32_t c) {
   if (c < 0xAD) return false;
   struct Range {
     char32_t first, last;
   };
-  static constexpr Range kFormat[] = {
-      {0xAD, 0xAD},       {0x600, 0x605},     {0x61C, 0x61C},     {0x6DD, 0x6DD},     {0x70F, 0x70F},
-      {0x890, 0x891},     {0x8E2, 0x8E2},     {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
-      {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
-      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
-      {0xE0020, 0xE007F},
+  static constexpr Range kInvisible[] = {
+      {0xAD, 0xAD},       {0x34F, 0x34F},     {0x600, 0x605},     {0x61C, 0x61C},     {0x6DD, 0x6DD},
+      {0x70F, 0x70F},     {0x890, 0x891},     {0x8E2, 0x8E2},     {0x115F, 0x1160},   {0x17B4, 0x17B5},
+      {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x206F},   {0x2800, 0x2800},
+      {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},
+      {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+      {0xE0000, 0xE0FFF},
   };
-  for (const Range& r : kFormat) {
+  for (const Range& r : kInvisible) {
     if (c < r.first) return false;
     if (c <= r.last) return true;
   }
   return false;
 }
 
-// Control characters as \u{XX}, format characters as \u{XXXX} (five digits beyond U+FFFF).
+// Control characters as \u{XX}, invisible ones as \u{XXXX} (five digits beyond U+FFFF).
 void appendHexEscape(std::string& out, char32_t c) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "\\u{%0*X}", isControl(c) ? 2 : 4, static_cast<unsigned>(c));
   out += buf;
 }
 
-bool needsEscape(char32_t c) { return isControl(c) || isFormat(c); }
+bool needsEscape(char32_t c) { return isControl(c) || isInvisible(c); }
 
-// Lines and fields longer than this many characters are cut in messages: a message is read by a
-// person, and a whole line of a hundred megabytes would cost gigabytes on the way to the log.
+// Lines, fields and values longer than this many characters are cut in messages: a message is read
+// by a person, and a whole line of a hundred megabytes would cost gigabytes on the way to the log.
 constexpr std::size_t kShownCharacters = 200;
-
-std::string moreBytesMarker(std::size_t bytes) { return "... (" + std::to_string(bytes) + " more bytes)"; }
 
 // The byte length of the first `characters` characters of s (a byte that is not UTF-8 counts as
 // one character), or s.size() when s is not longer.
@@ -68,6 +70,24 @@ std::size_t prefixBytes(std::string_view s, std::size_t characters) {
   }
   return i;
 }
+
+// The part of an input text that a message shows, and the bytes it leaves out.
+struct Cut {
+  std::string_view shown;
+  std::size_t leftOut = 0;
+};
+
+Cut cutForMessage(std::string_view text) {
+  const std::size_t shown = prefixBytes(text, kShownCharacters);
+  return Cut{text.substr(0, shown), text.size() - shown};
+}
+
+// Closes an excerpt: its closing quotation mark, then the marker when the text was cut.
+void closeExcerpt(std::string& out, std::string_view quote, const Cut& cut) {
+  out += quote;
+  if (cut.leftOut > 0) out += "... (" + countText(cut.leftOut, "more byte", "more bytes") + ")";
+}
+
 }  // namespace
 
 bool isValidUtf8(std::string_view bytes) {
@@ -126,21 +146,24 @@ std::string escapeControlCharacters(std::string_view text) {
   return out;
 }
 
-std::string messageExcerpt(std::string_view text) {
-  const std::size_t shown = prefixBytes(text, kShownCharacters);
-  std::string out = escapeControlCharacters(text.substr(0, shown));
-  if (shown < text.size()) out += moreBytesMarker(text.size() - shown);
+std::string messageExcerpt(std::string_view text, std::string_view quote) {
+  const Cut cut = cutForMessage(text);
+  std::string out(quote);
+  out += escapeControlCharacters(cut.shown);
+  closeExcerpt(out, quote, cut);
   return out;
+}
+
+std::string countText(std::uint64_t count, std::string_view singular, std::string_view plural) {
+  return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
 }
 
 namespace {
 
-// Appends one field between double quotation marks, escaped as in quotedFieldList, with as many of
-// its characters as `characters` allows (which it counts down); answers the bytes of the field shown.
-std::size_t appendQuoted(std::string& out, std::string_view field, std::size_t& characters) {
+// Appends one field between double quotation marks, escaped as in quotedFieldList.
+void appendQuoted(std::string& out, std::string_view field) {
   out += '"';
-  std::size_t i = 0;
-  for (; characters > 0 && i < field.size(); --characters) {
+  for (std::size_t i = 0; i < field.size();) {
     char32_t c;
     const std::size_t len = utf8SequenceLength(field, i, &c);
     if (len == 0) {
@@ -180,34 +203,26 @@ std::size_t appendQuoted(std::string& out, std::string_view field, std::size_t& 
     i += len;
   }
   out += '"';
-  return i;
 }
 
 }  // namespace
 
-std::string quotedFieldList(std::string_view trimmedLine, std::string_view separator) {
-  std::string out = "[";
-  std::size_t budget = kShownCharacters;
-  const char* const lineEnd = trimmedLine.data() + trimmedLine.size();
-  const char* shownEnd = trimmedLine.data();
-  bool cut = false;
-  FieldCursor cursor(trimmedLine, separator);
+std::string quotedFieldList(std::string_view trimmedLine, std::string_view separator,
+                            std::string_view quote) {
+  // The fields of the part of the line shown: those wholly inside it, and the one it cuts, up to the cut.
+  const Cut cut = cutForMessage(trimmedLine);
+  std::string out(quote);
+  out += '[';
+  FieldCursor cursor(cut.shown, separator);
   std::string_view field;
+  bool first = true;
   while (cursor.next(field)) {
-    if (budget == 0) {
-      cut = true;  // a further field, and nothing left to show it with
-      break;
-    }
-    if (out.size() > 1) out += ", ";
-    const std::size_t shown = appendQuoted(out, field, budget);
-    shownEnd = field.data() + shown;
-    if (shown < field.size()) {
-      cut = true;
-      break;
-    }
+    if (!first) out += ", ";
+    first = false;
+    appendQuoted(out, field);
   }
-  if (cut) out += moreBytesMarker(static_cast<std::size_t>(lineEnd - shownEnd));
-  out += "]";
+  out += ']';
+  closeExcerpt(out, quote, cut);
   return out;
 }
 

@@ -200,7 +200,7 @@ std::string cannotBeRead(const std::string& url, int err) {
 
 std::optional<std::string> checkInputSettings(const InputSettings& settings) {
   if (settings.skipHeaderLines < 0) {
-    return "ERROR: the number of header lines to skip must not be negative (given " +
+    return "ERROR: the number of header lines to skip must be 0 or more (given " +
            std::to_string(settings.skipHeaderLines) + "). Aborting";
   }
   if (settings.decimate < 1) {
@@ -209,9 +209,8 @@ std::optional<std::string> checkInputSettings(const InputSettings& settings) {
   }
   const std::string& sep = settings.columnSeparator;
   if (!isValidUtf8(sep) || codePointCount(sep) != 1) {
-    return "ERROR: the column separator must be exactly one character (given '" +
-           escapeControlCharacters(sep) +
-           "'). The default is a real tab character; to give one, type it or write $'\\t' in the shell. "
+    return "ERROR: the column separator must be exactly one character (given " + messageExcerpt(sep, "'") +
+           "). The default is a real tab character; to give one, type it or write $'\\t' in the shell. "
            "Aborting";
   }
   return std::nullopt;
@@ -265,31 +264,30 @@ void readLines(std::string_view body, const std::string& urlText, const InputSet
     auto linePrefix = [&] {
       return "ERROR: file " + urlText + ", line #" + std::to_string(static_cast<std::int64_t>(k + 1));
     };
+    // The line between single quotation marks, cut as every input text in messages is.
     auto original = [&] {
-      return s.originalLine == OriginalLineForm::rawLine ? messageExcerpt(line)
-                                                         : quotedFieldList(trimmed, sep);
+      return s.originalLine == OriginalLineForm::rawLine ? messageExcerpt(line, "'")
+                                                         : quotedFieldList(trimmed, sep, "'");
     };
     // A split that stopped early has passed every requested index; a negative or missing index
     // makes it run to the end, so the count in the messages is exact.
     auto valid = [n](std::int64_t index) { return index >= 0 && index < n; };
     if (n < 2) {
-      out.error =
-          linePrefix() + " has less than 2 columns. Aborting.\n Original line = '" + original() + "'";
+      out.error = linePrefix() + " has less than 2 columns. Aborting.\n Original line = " + original();
       return;
     }
     if (!s.complex) {
       if (!valid(A) || !valid(O)) {
         out.error = linePrefix() + " does not contain columns for requested abscissa(" + userColumn(A) +
                     "), and ordinate(" + userColumn(O) + "). Line has " + std::to_string(n) +
-                    " columns. \n Original line = '" + original() + "'";
+                    " columns. \n Original line = " + original();
         return;
       }
     } else {
       if (!valid(A) || !valid(O) || !valid(C)) {
         out.error = linePrefix() + " does not contain columns for requested abscissa(" + userColumn(A) +
                     "), ordinate(" + userColumn(O) + ") and complex ordinate(" + userColumn(C) +
-                    "). Line has " + std::to_string(n) + " columns. \n Original line = '" + original() +
-                    "'";
+                    "). Line has " + std::to_string(n) + " columns. \n Original line = " + original();
         return;
       }
       if (n < 3) {
@@ -405,9 +403,11 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
   for (std::int64_t skipped = 0; skipped < s.skipHeaderLines; ++skipped) {
     if (!cursor.next(piece)) {
       // Every piece was a header line. The message counts lines as the user sees them.
-      result.error = "ERROR: file " + urlText + " has " + std::to_string(userLineCount(text)) +
-                     " lines, fewer than the " + std::to_string(s.skipHeaderLines) +
-                     " header lines to skip. Aborting";
+      result.error = "ERROR: file " + urlText + " has " +
+                     countText(static_cast<std::uint64_t>(userLineCount(text)), "line", "lines") +
+                     ", fewer than the " +
+                     countText(static_cast<std::uint64_t>(s.skipHeaderLines), "header line", "header lines") +
+                     " to skip. Aborting";
       return;
     }
   }

@@ -66,7 +66,8 @@ Outcome<Input> readInput(const std::string& fileName, const SettingsReview& revi
   seriesinput::SeriesReadResult read = seriesinput::readSeries(fileName, review.input);
   for (const std::string& note : read.infoMessages) OrvaneLog(note, logMessageType::info, review.verbosity);
   if (read.error) return Stop::error(std::move(*read.error));
-  if (auto bad = abscissaValuesErrorMessage(read.time, seriesinput::fileURLText(fileName))) {
+  const std::string url = seriesinput::fileURLText(fileName);
+  if (auto bad = sampleValuesErrorMessage(read.time, read.data, read.cplxdata, url)) {
     return Stop::error(std::move(*bad));
   }
   if (auto bad = deltaTErrorMessage(read.deltaT)) return Stop::error(std::move(*bad));

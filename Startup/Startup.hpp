@@ -3,7 +3,7 @@
 // work on:
 //
 //   banner -> parse -> early exits (help, version, licences, references) -> the program's settings
-//   -> column clash -> file count -> settings checks -> reading -> abscissa check -> spacing check
+//   -> column clash -> file count -> settings checks -> reading -> value check -> spacing check
 //
 // The words of the start-up are the same for both programs; each program tells it its own texts
 // (ProgramTexts), its options (OptionTable) and, after the parse, what its settings say
@@ -112,7 +112,7 @@ struct SettingsReview {
 // The series as read and checked, for the program's steps.
 struct Input {
   std::string fileName;  // the file argument as given ("-" for standard input)
-  std::vector<double> time, data, cplxdata;
+  std::vector<double> time, data, cplxdata;  // every value a finite number
   double deltaT = 1.0;  // the sample spacing after the decimation, finite and above 0
 };
 

@@ -5,6 +5,7 @@
 
 #include "Platform/NumberText.hpp"
 #include "Platform/TerminalStyle.hpp"
+#include "SeriesInput/MessageText.hpp"
 
 namespace startup {
 namespace {
@@ -74,11 +75,13 @@ std::optional<std::string> detrendOrderErrorMessage(std::optional<std::int64_t> 
 std::string polynomialFitErrorMessage(std::int64_t order, std::size_t points, FitFailure why,
                                       std::string_view part) {
   std::string text = "ERROR: the polynomial fit of order " + std::to_string(order) + " to " +
-                     std::to_string(points) + (points == 1 ? " point" : " points");
+                     seriesinput::countText(points, "point", "points");
   if (!part.empty()) text += " of " + std::string(part);
   switch (why) {
     case FitFailure::tooFewPoints:
-      text += " needs at least order + 1 points";
+      // The order is 0 or more: order + 1 cannot overflow as an unsigned count.
+      text += " needs at least " +
+              seriesinput::countText(static_cast<std::uint64_t>(order) + 1, "point", "points");
       break;
     case FitFailure::powersOverflow:
       text += " is refused: the powers of the sample index overflow at that order";
@@ -98,20 +101,22 @@ std::optional<std::string> deltaTErrorMessage(double deltaT) {
   return std::nullopt;
 }
 
-std::string nonFiniteValueMessage(std::string_view part, double value, std::size_t index) {
-  return "ERROR: the " + std::string(part) + " value " + plainNumberText(value) + " (sample #" +
-         std::to_string(static_cast<std::int64_t>(index + 1)) +
-         " of the abscissa window) is not a finite number; the analysis needs finite values. Aborting";
-}
-
-std::optional<std::string> abscissaValuesErrorMessage(const std::vector<double>& time,
-                                                      std::string_view urlText) {
+std::optional<std::string> sampleValuesErrorMessage(const std::vector<double>& time,
+                                                    const std::vector<double>& data,
+                                                    const std::vector<double>& cplxdata,
+                                                    std::string_view urlText) {
+  auto refusal = [&](std::size_t i, std::string_view value, double number, std::string_view values) {
+    return "ERROR: file " + std::string(urlText) + ", line #" +
+           std::to_string(static_cast<std::int64_t>(i + 1)) + " has " + std::string(value) +
+           " that is not a finite number (" + plainNumberText(number) + "); the analysis needs finite " +
+           std::string(values) + ". Aborting";
+  };
+  const bool complex = !cplxdata.empty();
   for (std::size_t i = 0; i < time.size(); ++i) {
-    if (!std::isfinite(time[i])) {
-      return "ERROR: file " + std::string(urlText) + ", line #" +
-             std::to_string(static_cast<std::int64_t>(i + 1)) +
-             " has an abscissa that is not a finite number (" + plainNumberText(time[i]) +
-             "); the analysis needs finite abscissas. Aborting";
+    if (!std::isfinite(time[i])) return refusal(i, "an abscissa", time[i], "abscissas");
+    if (!std::isfinite(data[i])) return refusal(i, "an ordinate", data[i], "ordinates");
+    if (complex && !std::isfinite(cplxdata[i])) {
+      return refusal(i, "an imaginary ordinate", cplxdata[i], "ordinates");
     }
   }
   return std::nullopt;

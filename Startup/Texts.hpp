@@ -44,7 +44,7 @@ std::optional<std::string> detrendOrderErrorMessage(std::optional<std::int64_t> 
 
 // Why a polynomial fit for the detrending could not be made.
 enum class FitFailure {
-  tooFewPoints,      // fewer points than order + 1
+  tooFewPoints,      // fewer points than order + 1 (the text gives that number)
   powersOverflow,    // the powers of the sample index overflow at that order: refused before any work
   noFiniteSolution,  // the fit was made and gave no finite coefficients
 };
@@ -58,14 +58,15 @@ std::string polynomialFitErrorMessage(std::int64_t order, std::size_t points, Fi
 // The sample spacing after the decimation must be a finite number above 0.
 std::optional<std::string> deltaTErrorMessage(double deltaT);
 
-// The refusal of a sample that is no finite number; `index` counts from 0 within the window.
-std::string nonFiniteValueMessage(std::string_view part, double value, std::size_t index);
-
-// The refusal of the first abscissa that is no finite number, which no abscissa window, sort or
-// chunk start can place. `time` holds the abscissas of the kept lines in input order, so sample i
-// is line #(i + 1) of the input messages of the file named by `urlText`.
-std::optional<std::string> abscissaValuesErrorMessage(const std::vector<double>& time,
-                                                      std::string_view urlText);
+// The refusal of the first value read that is no finite number: an abscissa that no abscissa
+// window, sort or chunk start can place, or an ordinate that no detrending or analysis can take.
+// `time`, `data` and `cplxdata` (empty for real input) hold the values of the kept lines in input
+// order, so sample i is line #(i + 1) of the input messages of the file named by `urlText`; each
+// line is checked in the order abscissa, ordinate, imaginary ordinate before the next one.
+std::optional<std::string> sampleValuesErrorMessage(const std::vector<double>& time,
+                                                    const std::vector<double>& data,
+                                                    const std::vector<double>& cplxdata,
+                                                    std::string_view urlText);
 
 // "filter lower,upper = L, U, lo, hi": the bounds of the abscissa window and the indexes they select.
 std::string windowLogLine(double filterLower, double filterUpper, std::int64_t lowerIndex,

@@ -22,20 +22,46 @@ namespace {
 const char* const kSeparators[] = {"\t", ",", " ",    ";", "\xC2\xA0", "\xE2\x80\xA8",
                                    "\n", "x", "\t\t", "",  "\\t"};
 
-// No invisible format character that could hide in a message or turn the terminal line around:
-// the zero-width ones (U+200B..U+200F), the embeddings and overrides (U+202A..U+202E), the word
-// joiner and isolates (U+2060..U+206F), the byte-order mark and the soft hyphen.
-bool freeOfFormatCharacters(std::string_view text) {
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+// No character that could hide in a message or turn the terminal line around: the format
+// characters (the zero-width ones U+200B..U+200F, the embeddings and overrides U+202A..U+202E, the
+// word joiner and isolates U+2060..U+206F, the byte-order mark, the soft hyphen and the others),
+// the default-ignorable code points (the combining grapheme joiner, the Hangul fillers, the
+// variation selectors, the tags) and the Braille pattern blank U+2800, which looks like a blank.
+bool isInvisible(char32_t c) {
+  switch (c) {
+    case 0xAD:
+    case 0x34F:
+    case 0x61C:
+    case 0x6DD:
+    case 0x70F:
+    case 0x8E2:
+    case 0x2800:
+    case 0x3164:
+    case 0xFEFF:
+    case 0xFFA0:
+    case 0x110BD:
+    case 0x110CD:
+      return true;
+    default:
+      break;
+  }
+  return (c >= 0x600 && c <= 0x605) || (c >= 0x890 && c <= 0x891) || (c >= 0x115F && c <= 0x1160) ||
+         (c >= 0x17B4 && c <= 0x17B5) || (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || (c >= 0xFE00 && c <= 0xFE0F) ||
+         (c >= 0xFFF0 && c <= 0xFFFB) || (c >= 0x13430 && c <= 0x1343F) || (c >= 0x1BCA0 && c <= 0x1BCA3) ||
+         (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// `text` is UTF-8 (the callers check it, or it comes from the escaping, which writes only UTF-8).
+bool freeOfInvisibleCharacters(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
     const auto b0 = static_cast<unsigned char>(text[i]);
-    const auto b1 = static_cast<unsigned char>(text[i + 1]);
-    if (b0 == 0xC2 && b1 == 0xAD) return false;
-    if (i + 2 >= text.size()) continue;
-    const auto b2 = static_cast<unsigned char>(text[i + 2]);
-    if (b0 == 0xE2 && b1 == 0x80 && ((b2 >= 0x8B && b2 <= 0x8F) || (b2 >= 0xAA && b2 <= 0xAE))) return false;
-    // U+2060-U+206F except U+2065, which is unassigned and shown as it stands.
-    if (b0 == 0xE2 && b1 == 0x81 && b2 >= 0xA0 && b2 <= 0xAF && b2 != 0xA5) return false;
-    if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) return false;
+    const std::size_t len = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
+    if (i + len > text.size()) return true;
+    char32_t c = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if (isInvisible(c)) return false;
+    i += len;
   }
   return true;
 }
@@ -44,10 +70,10 @@ void checkResult(const seriesinput::SeriesReadResult& r, const seriesinput::Inpu
   FUZZ_CHECK(r.time.size() == r.data.size());
   FUZZ_CHECK(r.cplxdata.size() == (s.complex ? r.data.size() : 0));
   if (r.error) {
-    // Input text reaches a message only with its control and format characters escaped, and at
+    // Input text reaches a message only with its control and invisible characters escaped, and at
     // most 200 characters of a line or of each of three fields (an escape is at most 9 bytes).
     FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(*r.error));
-    FUZZ_CHECK(freeOfFormatCharacters(*r.error));
+    FUZZ_CHECK(freeOfInvisibleCharacters(*r.error));
     FUZZ_CHECK(seriesinput::isValidUtf8(*r.error));
     FUZZ_CHECK(r.error->size() <= 3 * 200 * 9 + 1000);
   }
@@ -138,8 +164,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The text helpers on the raw bytes.
   const std::string escaped = seriesinput::escapeControlCharacters(text);
   FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(escaped));
-  FUZZ_CHECK(freeOfFormatCharacters(escaped));
-  FUZZ_CHECK(seriesinput::messageExcerpt(text).size() <= 200 * 9 + 40);
+  FUZZ_CHECK(freeOfInvisibleCharacters(escaped));
+  const std::string excerpt = seriesinput::messageExcerpt(text, "'");
+  FUZZ_CHECK(excerpt.size() <= 200 * 9 + 40);
+  FUZZ_CHECK(freeOfInvisibleCharacters(excerpt));
+  const std::string list = seriesinput::quotedFieldList(text, ",", "'");
+  FUZZ_CHECK(list.size() <= 200 * 13 + 40);
+  FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(list));
+  FUZZ_CHECK(freeOfInvisibleCharacters(list));
   const std::string url = seriesinput::fileURLText(text, "/current/dir");
   FUZZ_CHECK(url.rfind("file:///", 0) == 0);
   for (char c : url) FUZZ_CHECK(c > 0x20 && c < 0x7F);

@@ -32,14 +32,16 @@ std::optional<std::string> bandErrorMessage(const char* which, double lower, dou
 }
 
 // The envelope routine shapes its filter with the logarithm of this; where it is not above 0 (or is
-// not a number) every filter value becomes NaN, and the table would be NaN throughout.
+// not a number) every filter value becomes NaN, and the table would be NaN throughout. That is
+// where rollOver is not above -10 log10(2) = -3.0102999566398...: the message names the bound as
+// a user writes it, with the digits that matter to a choice of steepness.
 std::optional<std::string> rolloverErrorMessage(double rollover) {
   constexpr double kLn10 = 2.302585092994046;
   constexpr double kTenLn2 = 6.931471805599455;
   if (!((rollover * kLn10) / kTenLn2 + 1.0 > 0.0)) {
     return "ERROR: the rollOver " + platform::plainNumberText(rollover) +
-           " cannot be used: the filter's steepness is defined only for values above " +
-           platform::plainNumberText(-kTenLn2 / kLn10) + ". Aborting";
+           " cannot be used: the filter's steepness is defined only for values above -10 log10(2), about "
+           "-3.0103. Aborting";
   }
   return std::nullopt;
 }

@@ -71,9 +71,13 @@ WindowChoice chooseWindow(const std::vector<double>& sortedTime, std::optional<d
   return w;
 }
 
-std::optional<std::string> seriesValuesErrorMessage(const std::vector<double>& data) {
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    if (!std::isfinite(data[i])) return startup::nonFiniteValueMessage("ordinate", data[i], i);
+std::optional<std::string> detrendedValuesErrorMessage(const std::vector<double>& data) {
+  for (const double v : data) {
+    if (!std::isfinite(v)) {
+      return std::string(
+          "ERROR: the ordinate values are too large for the detrending: a detrended value overflows. "
+          "Aborting");
+    }
   }
   return std::nullopt;
 }
@@ -133,7 +137,9 @@ Outcome<> detrended(const Settings& s, Series& series) {
     data = std::move(fit->detrended);
   }
   if (data.size() < 2) return Stop::printed(kTooFewPointsLine);
-  if (auto bad = seriesValuesErrorMessage(data)) return Stop::error(std::move(*bad));
+  if (s.detrendOrder) {
+    if (auto bad = detrendedValuesErrorMessage(data)) return Stop::error(std::move(*bad));
+  }
   return {};
 }
 

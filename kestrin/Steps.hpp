@@ -47,8 +47,10 @@ WindowChoice chooseWindow(const std::vector<double>& sortedTime, std::optional<d
                           std::optional<double> upper);
 
 // The envelope routine transforms the whole series at once: one value that is no finite number
-// would spread over every row. Answers the message that refuses such a series, or nothing.
-std::optional<std::string> seriesValuesErrorMessage(const std::vector<double>& data);
+// would spread over every row. The values read are finite numbers, but the detrending can make
+// one overflow (values near the largest double, less a fit of the other sign). Answers the
+// message that refuses such a detrended series, or nothing.
+std::optional<std::string> detrendedValuesErrorMessage(const std::vector<double>& data);
 
 // A table value that is no finite number although every sample was finite means that an
 // intermediate result overflowed (samples near the largest double). Answers the message that
@@ -67,7 +69,7 @@ std::string errorText(const zolvec::ZolvecError& error);
 startup::Outcome<Series> windowed(const Settings& settings, Series sorted);
 
 // The detrending, when an order is given, and the checks that the envelope routine can take the
-// series: at least two samples, every value a finite number.
+// series: at least two samples, every detrended value a finite number.
 startup::Outcome<> detrended(const Settings& settings, Series& series);
 
 // The envelope routine on the series, and again on the envelope with the second band when both

@@ -134,11 +134,9 @@ void applyWindow(Series& series, std::size_t lowerIndex, std::size_t upperIndex,
 
 std::optional<std::string> seriesValuesErrorMessage(const Series& series, bool complex) {
   auto check = [](const std::vector<double>& values, const std::string& part) -> std::optional<std::string> {
+    // Every value read is a finite number (the start-up refuses any other with its line).
     double sumOfSquares = 0.0;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      if (!std::isfinite(values[i])) return startup::nonFiniteValueMessage(part, values[i], i);
-      sumOfSquares += values[i] * values[i];
-    }
+    for (const double v : values) sumOfSquares += v * v;
     // Removing the mean can double a value, and a projection sums n products: 4 n times the sum
     // of squares bounds every square the analysis forms.
     if (!std::isfinite(4.0 * static_cast<double>(values.size()) * sumOfSquares)) {
@@ -190,7 +188,7 @@ Outcome<Series> windowedSeries(const Settings& s, startup::Input input) {
                        platform::plainNumberText(w.filterLower) + " to " +
                        platform::plainNumberText(w.filterUpper) + " in file " +
                        seriesinput::fileURLText(input.fileName) + " (" +
-                       std::to_string(static_cast<std::int64_t>(series.time.size())) + " samples). Aborting");
+                       seriesinput::countText(series.time.size(), "sample", "samples") + "). Aborting");
   }
   OrvaneLog(startup::windowLogLine(w.filterLower, w.filterUpper, static_cast<std::int64_t>(*w.lowerIndex),
                                    static_cast<std::int64_t>(*w.upperIndex)),

@@ -44,9 +44,9 @@ WindowChoice chooseWindow(const std::vector<double>& time, std::optional<double>
 // Keeps the samples lowerIndex..upperIndex of every series.
 void applyWindow(Series& series, std::size_t lowerIndex, std::size_t upperIndex, bool complex);
 
-// The analysis squares and sums the samples: a value that is no finite number, or values so large
-// that those sums overflow, would fill the table with non-numbers. Answers the message that
-// refuses such a series, or nothing.
+// The analysis squares and sums the samples (finite numbers, as read): values so large that those
+// sums overflow would fill the table with non-numbers. Answers the message that refuses such a
+// series, or nothing.
 std::optional<std::string> seriesValuesErrorMessage(const Series& series, bool complex);
 
 struct ChunkPlan {

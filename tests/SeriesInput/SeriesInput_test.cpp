@@ -174,7 +174,7 @@ TEST(SeriesInput, LineErrorsNameTheFileTheLineAndTheContent) {
          s.skipHeaderLines = 2;
          return s;
        }(),
-       "ERROR: file file:///d/s.txt has 1 lines, fewer than the 2 header lines to skip. Aborting"},
+       "ERROR: file file:///d/s.txt has 1 line, fewer than the 2 header lines to skip. Aborting"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.why);
@@ -202,7 +202,7 @@ TEST(SeriesInput, UnusableSettingsAreRefusedBeforeReading) {
   multibyte.columnSeparator = "\xC2\xA7";  // one character of two bytes is fine
   const Case cases[] = {
       {"negative header count", negativeSkip,
-       "ERROR: the number of header lines to skip must not be negative"},
+       "ERROR: the number of header lines to skip must be 0 or more (given -1)"},
       {"decimation 0", zeroDecimate, "ERROR: the decimation must be 1 or more (given 0)"},
       {"backslash-t typed literally", twoChars,
        "ERROR: the column separator must be exactly one character (given '\\t')"},
@@ -222,6 +222,13 @@ TEST(SeriesInput, UnusableSettingsAreRefusedBeforeReading) {
   ASSERT_FALSE(r.error);
   EXPECT_EQ(r.data, (std::vector<double>{2}));
   EXPECT_NE(seriesinput::checkInputSettings(twoChars)->find("real tab"), std::string::npos);
+  // A long value is cut as input lines are: 200 characters, the marker after the quote.
+  InputSettings long300 = settings();
+  long300.columnSeparator = std::string(300, 'z');
+  EXPECT_EQ(*seriesinput::checkInputSettings(long300),
+            "ERROR: the column separator must be exactly one character (given '" + std::string(200, 'z') +
+                "'... (100 more bytes)). The default is a real tab character; to give one, type it or write "
+                "$'\\t' in the shell. Aborting");
 }
 
 TEST(SeriesInput, ComplexInputFillsTheImaginaryPart) {
@@ -285,30 +292,53 @@ TEST(SeriesInput, LongLinesAndFieldsAreCutInMessages) {
   k.originalLine = OriginalLineForm::quotedFields;
   InputSettings kOrdinate300 = k;
   kOrdinate300.ordinateColumn = 299;
-  // 150 fields "ab": the first 100 fill the 200 characters; 50 times "\tab" are left out.
+  InputSettings ordinate300 = settings();
+  ordinate300.ordinateColumn = 299;
+  // 150 fields "ab": the first 200 characters of the line ("ab" and 66 times "\tab") hold 67 of
+  // them; 83 times "\tab" are left out.
   std::string ab150 = "ab";
   for (int i = 1; i < 150; ++i) ab150 += "\tab";
-  std::string ab100 = "[\"ab\"";
-  for (int i = 1; i < 100; ++i) ab100 += ", \"ab\"";
+  std::string ab67 = "[\"ab\"";
+  for (int i = 1; i < 67; ++i) ab67 += ", \"ab\"";
+  // 201 characters with its leading blanks, 199 trimmed.
+  const std::string padded = "  " + std::string(197, 'p') + "\tq\n";
   const BadCase cases[] = {
       {"A: exactly 200 characters are shown whole", x200 + "\n", settings(),
        P + "1 has less than 2 columns. Aborting.\n Original line = '" + x200 + "'"},
-      {"A: one more is cut, the marker counts the bytes left out", x200 + "yz\n", settings(),
-       P + "1 has less than 2 columns. Aborting.\n Original line = '" + x200 + "... (2 more bytes)'"},
+      {"A: one more is cut, the marker after the quote counts the bytes left out", x200 + "yz\n", settings(),
+       P + "1 has less than 2 columns. Aborting.\n Original line = '" + x200 + "'... (2 more bytes)"},
+      {"A: one byte left out is one byte", x200 + "y\n", settings(),
+       P + "1 has less than 2 columns. Aborting.\n Original line = '" + x200 + "'... (1 more byte)"},
       {"A: NUL bytes are escaped after the cut, not before", nul300, settings(),
-       P + "1 has less than 2 columns. Aborting.\n Original line = '" + nulShown + "... (100 more bytes)'"},
+       P + "1 has less than 2 columns. Aborting.\n Original line = '" + nulShown + "'... (100 more bytes)"},
       {"A: characters, not bytes, are counted", e250, settings(),
-       P + "1 has less than 2 columns. Aborting.\n Original line = '" + e200 + "... (100 more bytes)'"},
-      {"E: each field is cut on its own", "1" + x200 + "\t2" + x200 + "\n", settings(),
+       P + "1 has less than 2 columns. Aborting.\n Original line = '" + e200 + "'... (100 more bytes)"},
+      {"E: each field is cut on its own, the marker right after it", "1" + x200 + "\t2" + x200 + "\n",
+       settings(),
        P + "1 has column data that cannot be parsed as a number [1" + x200.substr(1) +
-           "... (1 more bytes), 2" + x200.substr(1) + "... (1 more bytes)]. Aborting"},
-      {"kestrin A: a long field is cut inside the list", x200 + "yz\n", k,
-       P + "1 has less than 2 columns. Aborting.\n Original line = '[\"" + x200 + "\"... (2 more bytes)]'"},
-      {"kestrin B: the list stops after 200 characters of fields", ab150 + "\n", kOrdinate300,
+           "... (1 more byte), 2" + x200.substr(1) + "... (1 more byte)]. Aborting"},
+      {"kestrin A: a long field is cut, the marker after the list's quote", x200 + "yz\n", k,
+       P + "1 has less than 2 columns. Aborting.\n Original line = '[\"" + x200 + "\"]'... (2 more bytes)"},
+      {"kestrin B: the list holds the fields of the first 200 characters of the line", ab150 + "\n",
+       kOrdinate300,
        P +
            "1 does not contain columns for requested abscissa(1), and ordinate(300). Line has 150 columns. \n"
            " Original line = '" +
-           ab100 + "... (150 more bytes)]'"},
+           ab67 + "]'... (249 more bytes)"},
+      {"orvane A: separators and blanks count as characters of the line",
+       "  " + std::string(197, 'p') + "qrs\n", settings(),
+       P + "1 has less than 2 columns. Aborting.\n Original line = '  " + std::string(197, 'p') +
+           "q'... (2 more bytes)"},
+      {"orvane B: the line as read is cut, its leading blanks counted", padded, ordinate300,
+       P +
+           "1 does not contain columns for requested abscissa(1), and ordinate(300). Line has 2 columns. \n"
+           " Original line = '  " +
+           std::string(197, 'p') + "\t'... (1 more byte)"},
+      {"kestrin B: the trimmed line is cut, and here shown whole", padded, kOrdinate300,
+       P +
+           "1 does not contain columns for requested abscissa(1), and ordinate(300). Line has 2 columns. \n"
+           " Original line = '[\"" +
+           std::string(197, 'p') + "\", \"q\"]'"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.why);
@@ -404,16 +434,17 @@ TEST(SeriesInput, TheHeaderSkipMessageCountsLinesAsAUserDoes) {
   std::string eleven;
   for (int i = 0; i < 11; ++i) eleven += std::to_string(i) + "\t1\n";
   const Case cases[] = {
-      {"eleven lines, each with its line feed", eleven, 13, "11"},
-      {"the last line without a line feed", "1\t2\n3\t4", 3, "2"},
-      {"a carriage return with its line feed ends one line", "a\r\nb\r\n", 6, "2"},
-      {"a blank line is a line", "a\n\n", 4, "2"},
-      {"an empty file has no lines", "", 2, "0"},
-      {"a byte-order mark alone is no line", "\xEF\xBB\xBF", 2, "0"},
+      {"eleven lines, each with its line feed", eleven, 13, "11 lines"},
+      {"the last line without a line feed", "1\t2\n3\t4", 3, "2 lines"},
+      {"a carriage return with its line feed ends one line", "a\r\nb\r\n", 6, "2 lines"},
+      {"a blank line is a line", "a\n\n", 4, "2 lines"},
+      {"one line is one line", "a\n", 3, "1 line"},
+      {"an empty file has no lines", "", 2, "0 lines"},
+      {"a byte-order mark alone is no line", "\xEF\xBB\xBF", 2, "0 lines"},
       {"other line ends count too",
        "a\rb\xE2\x80\xA8"
        "c",
-       4, "3"},
+       4, "3 lines"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -421,9 +452,8 @@ TEST(SeriesInput, TheHeaderSkipMessageCountsLinesAsAUserDoes) {
     s.skipHeaderLines = c.skip;
     const auto r = parseSeriesText(c.text, kUrl, s);
     ASSERT_TRUE(r.error);
-    EXPECT_EQ(*r.error, "ERROR: file file:///d/s.txt has " + std::string(c.lines) +
-                            " lines, fewer than the " + std::to_string(c.skip) +
-                            " header lines to skip. Aborting");
+    EXPECT_EQ(*r.error, "ERROR: file file:///d/s.txt has " + std::string(c.lines) + ", fewer than the " +
+                            std::to_string(c.skip) + " header lines to skip. Aborting");
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -172,6 +173,18 @@ TEST_F(StartUp, HandsOnTheSeriesAsRead) {
   EXPECT_EQ(r.input.deltaT, 1.0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
+}
+
+// The failed fit gives the number of points it needs, in the singular for one.
+TEST(Texts, AFitWithTooFewPointsSaysHowManyItNeeds) {
+  using startup::FitFailure;
+  EXPECT_EQ(startup::polynomialFitErrorMessage(0, 0, FitFailure::tooFewPoints),
+            "ERROR: the polynomial fit of order 0 to 0 points needs at least 1 point. Aborting");
+  EXPECT_EQ(startup::polynomialFitErrorMessage(2, 1, FitFailure::tooFewPoints, "chunk #3"),
+            "ERROR: the polynomial fit of order 2 to 1 point of chunk #3 needs at least 3 points. Aborting");
+  EXPECT_EQ(startup::polynomialFitErrorMessage(INT64_MAX, 5, FitFailure::tooFewPoints),
+            "ERROR: the polynomial fit of order 9223372036854775807 to 5 points needs at least "
+            "9223372036854775808 points. Aborting");
 }
 
 TEST(Report, SaysTheMessageThenTheUsageThenTheOutputLine) {

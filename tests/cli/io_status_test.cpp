@@ -1,6 +1,6 @@
 // End-to-end runs where a table cannot come about, or cannot reach its reader: every such run
 // ends with a message on standard error and status 255, never with status 0 or an abort.
-// - an abscissa that is no finite number is refused with its line;
+// - an abscissa or ordinate that is no finite number is refused with its line, before any step;
 // - output that cannot be written (a full device, a closed standard output, a reader gone while
 //   SIGPIPE is ignored) is reported with the system's reason, and the run stops there;
 // - running out of memory (under `ulimit -v`, in the child's shell) ends with the memory message,
@@ -57,29 +57,58 @@ class IoStatus : public cli::ProgramTest {
   }
 };
 
-TEST_F(IoStatus, AbscissasThatAreNoFiniteNumberAreRefusedWithTheirLine) {
+// The line is the one of the input messages (header lines, blank lines and lines the decimation
+// passes over are not counted), never a place in the window or in kestrin's sorted series.
+TEST_F(IoStatus, ValuesThatAreNoFiniteNumberAreRefusedWithTheirLine) {
+  const std::string abscissas = "; the analysis needs finite abscissas. Aborting\n";
+  const std::string ordinates = "; the analysis needs finite ordinates. Aborting\n";
   struct Case {
     const char* why;
     std::string input;  // on standard input
     std::vector<std::string> orvaneArgs, kestrinArgs;
-    const char* message;  // after "ERROR: file file://<dir>/-, line #"
+    std::string message;  // after "ERROR: file file://<dir>/-, line #"
   };
   const Case cases[] = {
       {"minus infinity on the first line: t0 of the table",
        "-inf\t0\n1\t1\n2\t0\n3\t-1\n4\t0\n5\t1\n6\t0\n7\t-1\n",
        {},
        {},
-       "1 has an abscissa that is not a finite number (-inf)"},
+       "1 has an abscissa that is not a finite number (-inf)" + abscissas},
       {"NaN at the start of the second chunk",
        "0\t0\n1\t1\n2\t0\n3\t-1\nnan\t0\n5\t1\n6\t0\n7\t-1\n",
        {"-s", "4"},
        {},
-       "5 has an abscissa that is not a finite number (nan)"},
+       "5 has an abscissa that is not a finite number (nan)" + abscissas},
       {"infinity inside, with a header line skipped",
        "t\tx\n0\t0\n1\t1\ninf\t0\n3\t-1\n4\t0\n",
        {"-k", "1"},
        {"-k", "1"},
-       "3 has an abscissa that is not a finite number (inf)"},
+       "3 has an abscissa that is not a finite number (inf)" + abscissas},
+      {"a NaN ordinate on line 2 of descending abscissas, which kestrin's sort makes sample 4",
+       "4\t1\n3\tnan\n2\t0\n1\t1\n0\t2\n",
+       {},
+       {},
+       "2 has an ordinate that is not a finite number (nan)" + ordinates},
+      {"an infinite ordinate under detrending, before any fit",
+       "0\t1\n1\t2\n2\t0\n3\tinf\n4\t2\n5\t0\n",
+       {"-d", "1"},
+       {"-d", "1"},
+       "4 has an ordinate that is not a finite number (inf)" + ordinates},
+      {"an ordinate outside the abscissa window, under detrending of each chunk",
+       "0\t-inf\n1\t2\n2\t0\n3\t1\n4\t2\n5\t0\n",
+       {"-fAL", "2", "-s", "2", "-dC"},
+       {"-s", "2", "-d", "0"},
+       "1 has an ordinate that is not a finite number (-inf)" + ordinates},
+      {"lines counted after the header, a blank line and the decimation",
+       "t\tx\n0\t1\nnan\tnan\n\n2\t2\n3\t0\n4\tnan\n",
+       {"-k", "1", "-n", "2"},
+       {"-k", "1", "-n", "2"},
+       "3 has an ordinate that is not a finite number (nan)" + ordinates},
+      {"in one line the abscissa first",
+       "0\t1\n1\t2\nnan\tinf\n3\t1\n",
+       {},
+       {},
+       "3 has an abscissa that is not a finite number (nan)" + abscissas},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -90,9 +119,7 @@ TEST_F(IoStatus, AbscissasThatAreNoFiniteNumberAreRefusedWithTheirLine) {
       const auto p = shell("exec \"$@\"", program, args, c.input);
       EXPECT_EQ(p.status, 255);
       EXPECT_EQ(p.out, "");
-      EXPECT_TRUE(p.err.ends_with("ERROR: file file://" + dir_ + "/-, line #" + c.message +
-                                      "; the analysis needs finite abscissas. Aborting\n"))
-          << p.err;
+      EXPECT_TRUE(p.err.ends_with("ERROR: file file://" + dir_ + "/-, line #" + c.message)) << p.err;
     }
   }
 }

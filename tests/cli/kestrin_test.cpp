@@ -144,6 +144,42 @@ TEST_F(Kestrin, InputErrorsNameTheFileAndLine) {
   }
 }
 
+// Values that leave nothing to filter are refused in words a user can act on.
+TEST_F(Kestrin, ValuesThatCannotBeFilteredAreRefused) {
+  const std::string data = file("c.tsv", cosine(64, 0.1));
+  const std::string steepness =
+      " cannot be used: the filter's steepness is defined only for values above -10 log10(2), about -3.0103. "
+      "Aborting\n";
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // after the banner; "": none
+  };
+  const Case cases[] = {
+      {"a rollOver far below the bound", {"-r", "-10", data}, 255, "ERROR: the rollOver -10.0" + steepness},
+      {"the rounded bound itself lies below the bound",
+       {"-r", "-3.0103", data},
+       255,
+       "ERROR: the rollOver -3.0103" + steepness},
+      {"the next digits up lie above it", {"-r", "-3.01029", data}, 0, ""},
+      {"values near the largest double whose detrending overflows",
+       {"-d", "0", file("huge.tsv", "0\t1.7e308\n1\t-1.7e308\n2\t-1.7e308\n3\t1\n")},
+       255,
+       "ERROR: the ordinate values are too large for the detrending: a detrended value overflows. "
+       "Aborting\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto p = run(c.args);
+    EXPECT_EQ(p.status, c.status);
+    EXPECT_EQ(p.err, kBanner + c.err);
+    if (c.status != 0) {
+      EXPECT_EQ(p.out, "");
+    }
+  }
+}
+
 TEST_F(Kestrin, StandardInputIsReadLikeAFile) {
   const std::string text = cosine(64, 0.125);
   const auto fromFile = run({file("s.tsv", text)});

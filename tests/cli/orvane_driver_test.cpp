@@ -158,7 +158,7 @@ TEST_F(OrvaneDriver, BothProgramsWordAFailedFitAlike) {
   const Case cases[] = {
       {"too few points",
        {"-d", "5", three},
-       "ERROR: the polynomial fit of order 5 to 3 points needs at least order + 1 points. Aborting\n"},
+       "ERROR: the polynomial fit of order 5 to 3 points needs at least 6 points. Aborting\n"},
       {"sums of powers beyond the double range",
        {"-d", "60", thousand},
        "ERROR: the polynomial fit of order 60 to 1000 points has no finite solution. Aborting\n"},
@@ -188,13 +188,13 @@ TEST_F(OrvaneDriver, AFailedFitNamesTheChunk) {
   auto p = run({"-s", "2", "-dC", "-d", "2", five});
   EXPECT_EQ(p.status, 255);
   EXPECT_EQ(p.err, kBanner +
-                       "ERROR: the polynomial fit of order 2 to 2 points of chunk #0 needs at least "
-                       "order + 1 points. Aborting\n");
+                       "ERROR: the polynomial fit of order 2 to 2 points of chunk #0 needs at least 3 "
+                       "points. Aborting\n");
   p = run({"-s", "2", "-dC", "-d", "1", five});
   EXPECT_EQ(p.status, 255);
   EXPECT_EQ(p.err, kBanner +
-                       "ERROR: the polynomial fit of order 1 to 1 point of chunk #2 needs at least "
-                       "order + 1 points. Aborting\n");
+                       "ERROR: the polynomial fit of order 1 to 1 point of chunk #2 needs at least 2 "
+                       "points. Aborting\n");
 }
 
 TEST_F(OrvaneDriver, ChunksPrintWhatTheSameWindowsPrintAlone) {

@@ -217,11 +217,18 @@ TEST_F(Orvane, InputMessagesNameTheFileTheLineAndTheContent) {
        {"-z", "\\t"},
        "ERROR: the column separator must be exactly one character (given '\\t'). The default is a real tab "
        "character; to give one, type it or write $'\\t' in the shell. Aborting\n"},
+      {"an imaginary ordinate that is no finite number, with its line",
+       "imag.tsv",
+       "0\t1\t0\n1\t2\t-inf\n2\t1\t0\n",
+       {"-C"},
+       "ERROR: file " + url +
+           "imag.tsv, line #2 has an imaginary ordinate that is not a finite number (-inf); the analysis "
+           "needs finite ordinates. Aborting\n"},
       {"header skip beyond the file",
        "skip.tsv",
        "1\t2\n",
        {"-k", "5"},
-       "ERROR: file " + url + "skip.tsv has 1 lines, fewer than the 5 header lines to skip. Aborting\n"},
+       "ERROR: file " + url + "skip.tsv has 1 line, fewer than the 5 header lines to skip. Aborting\n"},
       {"decimation 0",
        "dec.tsv",
        "1\t2\n",
@@ -267,6 +274,10 @@ TEST_F(Orvane, WindowAndSpacingErrors) {
        {"-fAL", "11", data},
        "ERROR: cannot obtain indices of the abscissa window from 11.0 to 10.0 in file " + url +
            " (11 samples). Aborting\n"},
+      {"a window beyond a single sample",
+       {"-fAL", "5", file("one.tsv", "4\t1\n")},
+       "ERROR: cannot obtain indices of the abscissa window from 5.0 to 4.0 in file file://" + dir_ +
+           "/one.tsv (1 sample). Aborting\n"},
       {"a file without data lines",
        {"-k", "0", file("empty.tsv", "")},
        "ERROR: file file://" + dir_ + "/empty.tsv holds no samples to analyse. Aborting\n"},
@@ -283,7 +294,7 @@ TEST_F(Orvane, WindowAndSpacingErrors) {
        "ERROR: the window offset must be 1 or more when chunking (given 0). Aborting\n"},
       {"a degree far beyond the points fails at once",
        {"-d", "1000000000", data},
-       "ERROR: the polynomial fit of order 1000000000 to 11 points needs at least order + 1 points. "
+       "ERROR: the polynomial fit of order 1000000000 to 11 points needs at least 1000000001 points. "
        "Aborting\n"},
   };
   for (const Case& c : cases) {

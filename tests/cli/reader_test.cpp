@@ -153,35 +153,44 @@ TEST_P(Reader, MessagesShowOnlyTheStartOfLongLinesAndFields) {
   for (int i = 0; i < 200; ++i) nulShown += kestrin ? "\\0" : "\\u{00}";
   std::string manyFields = "x";
   for (int i = 0; i < 500000; ++i) manyFields += "\ty";
-  // kestrin's list of the first 200 fields (of one character each), which end at byte 399.
+  // kestrin's list of the fields within the first 200 characters: "x" and 99 times "y" (with the
+  // separator after the last of them).
   std::string manyShown;
-  for (int i = 0; i < 200; ++i) manyShown += i == 0 ? "\"x\"" : ", \"y\"";
+  for (int i = 0; i < 100; ++i) manyShown += i == 0 ? "\"x\"" : ", \"y\"";
   struct Case {
     const char* why;
     std::string contents;
     std::vector<std::string> options;
-    std::string shown;  // what the message shows of the line or field
+    std::string shown;  // what the message shows of the line or field, and the marker after it
   };
   const Case cases[] = {
       {"two megabytes of NUL bytes",
        std::string(2000000, '\0'),
        {},
-       kestrin ? "[\"" + nulShown + "\"... (1999800 more bytes)]" : nulShown + "... (1999800 more bytes)"},
+       kestrin ? "[\"" + nulShown + "\"]'... (1999800 more bytes)\n"
+               : nulShown + "'... (1999800 more bytes)\n"},
       {"one field of a million letters",
        std::string(1000000, 'q') + "\n",
        {},
-       kestrin ? "[\"" + std::string(200, 'q') + "\"... (999800 more bytes)]"
-               : std::string(200, 'q') + "... (999800 more bytes)"},
+       kestrin ? "[\"" + std::string(200, 'q') + "\"]'... (999800 more bytes)\n"
+               : std::string(200, 'q') + "'... (999800 more bytes)\n"},
       {"half a million fields, a column beyond them",
        manyFields + "\n",
        {"-o", "600000"},
-       kestrin
-           ? "[" + manyShown + "... (" + std::to_string(manyFields.size() - 399) + " more bytes)]"
-           : manyFields.substr(0, 200) + "... (" + std::to_string(manyFields.size() - 200) + " more bytes)"},
+       (kestrin ? "[" + manyShown + "]" : manyFields.substr(0, 200)) + "'... (" +
+           std::to_string(manyFields.size() - 200) + " more bytes)\n"},
       {"a long field that is no number",
        "1\t" + std::string(1000000, 'z') + "\n",
        {},
        "[1, " + std::string(200, 'z') + "... (999800 more bytes)]"},
+      {"one character beyond the 200",
+       std::string(201, 'w') + "\n",
+       {},
+       (kestrin ? "[\"" + std::string(200, 'w') + "\"]" : std::string(200, 'w')) + "'... (1 more byte)\n"},
+      {"a long separator value, cut as a line is",
+       "1\t2\n",
+       {"-z", std::string(100000, ';')},
+       "(given '" + std::string(200, ';') + "'... (99800 more bytes)). The default"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -223,8 +232,9 @@ TEST_P(Reader, SmallInputsNeedLittleMemory) {
   }
 }
 
-// Invisible characters are shown: a zero-width space would make the list look like two numbers.
-// A byte-order mark at the start of a file or of standard input is skipped.
+// Invisible characters are shown: a zero-width space would make the list look like two numbers,
+// a Hangul filler like a number and a blank. A byte-order mark at the start of a file or of
+// standard input is skipped.
 TEST_P(Reader, InvisibleCharactersAreShownAndAByteOrderMarkIsSkipped) {
   const auto zeroWidth = run({file("zw.tsv", "0\xE2\x80\x8B\t1\n")});
   EXPECT_EQ(zeroWidth.status, 255);
@@ -233,6 +243,30 @@ TEST_P(Reader, InvisibleCharactersAreShownAndAByteOrderMarkIsSkipped) {
                                "Aborting\n"),
             std::string::npos)
       << zeroWidth.err;
+
+  struct Case {
+    const char* why;
+    const char* character;  // UTF-8
+    const char* shown;
+  };
+  const Case invisible[] = {
+      {"Hangul filler", "\xE3\x85\xA4", "\\u{3164}"},
+      {"combining grapheme joiner", "\xCD\x8F", "\\u{034F}"},
+      {"variation selector-16", "\xEF\xB8\x8F", "\\u{FE0F}"},
+      {"Hangul choseong filler", "\xE1\x85\x9F", "\\u{115F}"},
+      {"Hangul jungseong filler", "\xE1\x85\xA0", "\\u{1160}"},
+      {"halfwidth Hangul filler", "\xEF\xBE\xA0", "\\u{FFA0}"},
+      {"Braille pattern blank", "\xE2\xA0\x80", "\\u{2800}"},
+  };
+  for (const Case& c : invisible) {
+    SCOPED_TRACE(c.why);
+    const auto p = run({"-"}, std::string("0\t1\n1\t1") + c.character + "\n");
+    EXPECT_EQ(p.status, 255);
+    EXPECT_TRUE(p.err.ends_with("ERROR: file " + url("-") +
+                                ", line #2 has column data that cannot be parsed as a number [1, 1" +
+                                c.shown + "]. Aborting\n"))
+        << p.err;
+  }
 
   const std::string data = cli::cosineSeriesText(64, 0.1);
   const auto plain = run({file("plain.tsv", data)});
@@ -254,17 +288,19 @@ TEST_P(Reader, HeaderSkipMessageCountsTheLinesOfTheFile) {
     const char* why;
     std::string name;
     std::string contents;
+    const char* lines;
   };
   const Case cases[] = {
-      {"line feeds", "lf.tsv", eleven},
-      {"carriage returns with line feeds", "crlf.tsv", crlf},
+      {"line feeds", "lf.tsv", eleven, "11 lines"},
+      {"carriage returns with line feeds", "crlf.tsv", crlf, "11 lines"},
+      {"one line is one line", "one.tsv", "0\t1\n", "1 line"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     const auto p = run({"-k", "30", file(c.name, c.contents)});
     EXPECT_EQ(p.status, 255);
-    EXPECT_NE(p.err.find("ERROR: file " + url(c.name) +
-                         " has 11 lines, fewer than the 30 header lines to skip. Aborting\n"),
+    EXPECT_NE(p.err.find("ERROR: file " + url(c.name) + " has " + c.lines +
+                         ", fewer than the 30 header lines to skip. Aborting\n"),
               std::string::npos)
         << p.err;
   }

@@ -232,8 +232,7 @@ TEST_F(Threads, OrvaneChunksComeOutInOrder) {
        255,
        60,
        60,
-       "ERROR: the polynomial fit of order 1 to 1 point of chunk #60 needs at least order + 1 points. "
-       "Aborting\n"},
+       "ERROR: the polynomial fit of order 1 to 1 point of chunk #60 needs at least 2 points. Aborting\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

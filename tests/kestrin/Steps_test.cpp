@@ -392,7 +392,7 @@ TEST_F(KestrinRun, SettingAndFitErrorsEndWith255) {
   struct Case {
     const char* why;
     std::vector<std::string> args;
-    const char* messageStart;
+    std::string messageStart;
   };
   const Case cases[] = {
       {"negative detrending order", {"-d", "-2", four}, "ERROR: the detrending order must be 0 or more"},
@@ -408,14 +408,14 @@ TEST_F(KestrinRun, SettingAndFitErrorsEndWith255) {
       {"decimation 0", {"-n", "0", four}, "ERROR: the decimation must be 1 or more"},
       {"negative header count",
        {"-k", "-1", four},
-       "ERROR: the number of header lines to skip must not be negative"},
+       "ERROR: the number of header lines to skip must be 0 or more (given -1)"},
       {"two-character separator",
        {"-z", "\\t", four},
        "ERROR: the column separator must be exactly one character"},
       {"fit of order 2 to two points", {"-d", "2", two}, "ERROR: the polynomial fit of order 2 to 2 points"},
-      {"fit over a value that is not a number",
+      {"a value that is not a number is refused with its line before any fit",
        {"-d", "1", withNaN},
-       "ERROR: the polynomial fit of order 1 to 3 points has no finite solution"},
+       "ERROR: file file://" + withNaN + ", line #2 has an ordinate that is not a finite number (nan)"},
       {"unreadable file", {dir_ + "/missing.tsv"}, "ERROR: file file://"},
   };
   for (const Case& c : cases) {
