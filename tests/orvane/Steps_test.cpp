@@ -201,7 +201,7 @@ ChunkRun runChunks(const orvane::Settings& s, const orvane::Series& series, std:
   };
   const auto plan = orvane::planChunks(static_cast<std::int64_t>(series.data.size()), size, offset);
   try {
-    const auto outcome = orvane::analyseChunks(s, series, plan, 0.5, out, threads);
+    const auto outcome = orvane::analyseChunks(s, series, plan, 0.5, false, out, threads);
     if (!outcome.ok()) {
       run.status = outcome.stop().status;
       run.stopMessage = outcome.stop().message;
