@@ -114,13 +114,14 @@ Outcome<Reading> reviewed(const Arguments& arguments, const SettingsReview& revi
 }
 
 Outcome<Input> read(const Reading& reading) {
-  seriesinput::SeriesReadResult read = seriesinput::readSeries(reading.file, reading.settings);
-  for (const std::string& note : read.infoMessages) OrvaneLog(note, logMessageType::info, reading.verbosity);
-  if (read.error) return Stop::error(std::move(*read.error));
-  if (auto bad = abscissaValuesErrorMessage(read.time, read.url)) return Stop::error(std::move(*bad));
-  if (auto bad = deltaTErrorMessage(read.deltaT)) return Stop::error(std::move(*bad));
-  return Input{std::move(read.url), std::move(read.time), std::move(read.data), std::move(read.cplxdata),
-               read.deltaT};
+  seriesinput::SeriesReadResult series = seriesinput::readSeries(reading.file, reading.settings);
+  for (const std::string& note : series.infoMessages)
+    OrvaneLog(note, logMessageType::info, reading.verbosity);
+  if (series.error) return Stop::error(std::move(*series.error));
+  if (auto bad = abscissaValuesErrorMessage(series.time, series.url)) return Stop::error(std::move(*bad));
+  if (auto bad = deltaTErrorMessage(series.deltaT)) return Stop::error(std::move(*bad));
+  return Input{std::move(series.url), std::move(series.time), std::move(series.data),
+               std::move(series.cplxdata), series.deltaT};
 }
 
 }  // namespace startup
