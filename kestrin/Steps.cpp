@@ -51,14 +51,17 @@ WindowChoice chooseWindow(const std::vector<double>& sortedTime, std::optional<d
   w.filterLower = lower ? *lower : zolvec::min(sortedTime);
   w.filterUpper = upper ? *upper : zolvec::max(sortedTime);
   const auto n = static_cast<std::int64_t>(sortedTime.size());
-  w.lowerIndex = 0;
+  // A bound that no sample meets (the range lies wholly beyond one end of the data, or the bound
+  // is not a number) leaves its index past that end, and the window empty: the samples at the
+  // other end are not in the range asked for.
+  w.lowerIndex = n;
   for (std::int64_t i = 0; i < n; ++i) {
     if (sortedTime[static_cast<std::size_t>(i)] >= w.filterLower) {
       w.lowerIndex = i;
       break;
     }
   }
-  w.upperIndex = n - 1;
+  w.upperIndex = -1;
   for (std::int64_t i = n - 1; i >= 0; --i) {
     if (sortedTime[static_cast<std::size_t>(i)] <= w.filterUpper) {
       w.upperIndex = i;

@@ -34,13 +34,15 @@ Series sortedByAbscissa(std::vector<double> time, std::vector<double> data);
 struct WindowChoice {
   double filterLower = 0.0;
   double filterUpper = 0.0;
-  std::int64_t lowerIndex = 0;  // first sample at or above filterLower, else 0
-  std::int64_t upperIndex = 0;  // last sample at or below filterUpper, else the last index
+  std::int64_t lowerIndex = 0;  // first sample at or above filterLower, else the sample count
+  std::int64_t upperIndex = 0;  // last sample at or below filterUpper, else -1
   bool empty() const { return upperIndex < lowerIndex; }
 };
 
 // The bounds (given, or the smallest and largest abscissa) and the samples of an ascending
-// abscissa they select. A bound that no sample meets does not restrict the window.
+// abscissa they select. A bound beyond one end of the data selects up to that end; a range that
+// holds no sample (beyond the data, between two samples, or with a bound that is not a number)
+// selects none.
 WindowChoice chooseWindow(const std::vector<double>& sortedTime, std::optional<double> lower,
                           std::optional<double> upper);
 

@@ -121,6 +121,7 @@ Settings settingsFromOptions(const OrvaneOptions& o) {
   s.freqCycleLimit = o.freqCycleLimit_option->value().value_or(kfreqCycleLimit);
   s.lowerFreqLimit = o.lowerFreqLimit_option->value().value_or(klowerFreqLimit);
   s.upperFreqLimit = o.upperFreqLimit_option->value().value_or(kupperFreqLimit);
+  s.upperFreqLimitGiven = o.upperFreqLimit_option->wasSet();
   s.detrendChunks = o.detrending_option2->value();
   s.complex = o.complex_option->value();
   s.ordinateComplexColumnNumber = o.complex_ordinate_option->value().value_or(kordinateComplexColumn);
@@ -155,6 +156,13 @@ std::optional<std::string> columnClashMessage(const Settings& s) {
     return "ERROR: Specified abscissa(" + std::to_string(s.abscissaColumnNumber) + ", ordinate(" +
            std::to_string(s.ordinateColumnNumber) + ", and complex ordinate (" +
            std::to_string(s.ordinateComplexColumnNumber) + ") columns cannot be the same ";
+  }
+  // A complex series read with its imaginary part from the ordinate column is x + i x: its lines
+  // of negative frequency come out at the positive one, without a word.
+  if (s.complex && s.ordinateColumnNumber == s.ordinateComplexColumnNumber) {
+    return "ERROR: Specified ordinate (-o " + std::to_string(s.ordinateColumnNumber) +
+           ") and complex ordinate (-Co " + std::to_string(s.ordinateComplexColumnNumber) +
+           ") columns cannot be the same. Aborting";
   }
   return std::nullopt;
 }

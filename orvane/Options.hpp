@@ -65,6 +65,7 @@ struct Settings : startup::SharedSettings {
   std::int64_t freqCycleLimit = kfreqCycleLimit;
   double lowerFreqLimit = klowerFreqLimit;
   double upperFreqLimit = kupperFreqLimit;
+  bool upperFreqLimitGiven = false;  // -u on the command line; else upperFreqLimit is the default
   bool detrendChunks = false;
   bool complex = false;
   std::int64_t ordinateComplexColumnNumber = kordinateComplexColumn;  // as given, like the others
@@ -85,7 +86,8 @@ Settings settingsFromOptions(const OrvaneOptions& options);
 // The pieces of a comma-separated list that are number texts, in order.
 std::vector<double> parseRatioList(std::string_view text);
 
-// The message of the column check, when abscissa, ordinate and imaginary ordinate coincide.
+// The message of the column check, when abscissa, ordinate and imaginary ordinate coincide, or
+// when a complex series would take its imaginary part from the ordinate column.
 std::optional<std::string> columnClashMessage(const Settings& settings);
 
 // The values that no run can use, checked before the input is read.

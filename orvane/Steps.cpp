@@ -165,6 +165,16 @@ ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
   return plan;
 }
 
+std::optional<std::string> searchLimitWarning(const Settings& s, double deltaT) {
+  if (s.upperFreqLimitGiven) return std::nullopt;
+  const double nyquist = 0.5 / deltaT;
+  if (!(s.upperFreqLimit < nyquist)) return std::nullopt;
+  return "WARNING: upperFreqLimit not set: searching only up to its default " +
+         platform::plainNumberText(s.upperFreqLimit) + ", below the Nyquist frequency " +
+         platform::plainNumberText(nyquist) + " of the sample spacing " + platform::plainNumberText(deltaT) +
+         ". Set -u " + platform::plainNumberText(nyquist) + " to search up to the Nyquist frequency";
+}
+
 Outcome<Series> windowedSeries(const Settings& s, startup::Input input) {
   const auto v = s.verbosity;
   Series series{std::move(input.time), std::move(input.data), std::move(input.cplxdata)};
@@ -228,6 +238,10 @@ Outcome<ChunkPlan> plannedChunks(const Settings& s, std::int64_t total) {
                        std::to_string(plan.windowOffset) + "). Aborting");
   }
   return plan;
+}
+
+void warnOfSearchLimit(const Settings& s, double deltaT) {
+  if (auto warning = searchLimitWarning(s, deltaT)) OrvaneLog(*warning, logMessageType::error, 0);
 }
 
 namespace {

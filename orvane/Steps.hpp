@@ -5,7 +5,8 @@
 //   -> per chunk: detrending, performNAFF, frequency table (and ratio matrix) on the output.
 //
 // A step that ends the run answers a startup::Stop (Startup/Outcome.hpp) and logs nothing of it;
-// its notes along the way (the window, the coefficients, the chunk warning) it logs itself.
+// its notes along the way (the window, the coefficients, the chunk and search-limit warnings) it
+// logs itself.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,12 @@ struct ChunkPlan {
 ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
                      std::optional<std::int64_t> windowOffset);
 
+// The default upper frequency limit is the Nyquist frequency of a unit sample spacing only: with a
+// finer spacing it cuts the search short of the lines the series holds. Answers the warning that
+// says so when the limit was not given and lies below the Nyquist frequency 0.5 / deltaT, or
+// nothing. deltaT is the spacing after the decimation.
+std::optional<std::string> searchLimitWarning(const Settings& settings, double deltaT);
+
 // "[a, b, c]" in the plain printing of doubles.
 using startup::coefficientsText;
 
@@ -72,6 +79,9 @@ startup::Outcome<> detrendWholeSet(const Settings& settings, Series& series);
 // The chunks of a series of `total` samples, with the warning of a chunk size above half of it
 // logged; a window offset below 1 while chunking ends the run.
 startup::Outcome<ChunkPlan> plannedChunks(const Settings& settings, std::int64_t total);
+
+// The warning of searchLimitWarning(), logged once for the run, whatever the verbosity.
+void warnOfSearchLimit(const Settings& settings, double deltaT);
 
 // The analysis of every chunk, each chunk's table (and ratio matrix, styled when `colorOn`)
 // handed to `out` in chunk order, and each chunk's log lines logged in its turn: the output, the

@@ -24,19 +24,10 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// 2^52: from here on every double is a whole number.
+constexpr double kWholeTurns = 4503599627370496.0;
 
 using Vec = std::vector<double>;
-
-// atan2(-B, A) referred to the abscissa origin and wrapped into [-pi, pi].
-double wrappedPhase(double A, double B, double omega, double t0) {
-  // The line is seen from the first sample on; taking omega * t0 off refers the
-  // phase to the origin, so a steady line keeps its phase from chunk to chunk.
-  double p = std::atan2(-B, A) - 2.0 * (((omega / kTwoPi) * t0) * kPi);
-  p = std::fmod(p, kTwoPi);
-  if (p < -kPi) p = p + kTwoPi;
-  if (p > kPi) p = p - kTwoPi;
-  return p;
-}
 
 // Passes over whole arrays of a long series run on the pool's threads, each thread on its own
 // range of elements; below this many elements waking the threads costs more than they save.
@@ -146,6 +137,22 @@ double NAFFFunc2(const std::vector<double>& NAFFData, const std::vector<double>&
   return first * first + second * second;
 }
 
+double phaseAtOrigin(double A, double B, double omega, double t0) {
+  // The line is seen from the first sample on; taking omega * t0 off refers the
+  // phase to the origin, so a steady line keeps its phase from chunk to chunk.
+  const double turns = (omega / kTwoPi) * t0;
+  // From 2^52 on a double is a whole number: f t0 is then a whole number of turns (and so is the
+  // exact product of f and t0 where it lies beyond the largest double), which leaves the phase as
+  // it is. Scaling such turns by 2 pi would give nothing but rounding noise, or overflow and turn
+  // the phase into a non-number. Fewer turns are scaled as they are.
+  const double shift = std::fabs(turns) < kWholeTurns ? 2.0 * (turns * kPi) : 0.0;
+  double p = std::atan2(-B, A) - shift;
+  p = std::fmod(p, kTwoPi);
+  if (p < -kPi) p = p + kTwoPi;
+  if (p > kPi) p = p - kTwoPi;
+  return p;
+}
+
 namespace {
 
 // What fitting one line leaves besides the residual.
@@ -171,7 +178,7 @@ LineFit fitAndSubtractLine(const Vec& h, Vec& data, double dt, double frequency,
   r.residualSquares = zolvec::svesq(data);
   r.significance = dataSquares > 0.0 ? r.residualSquares / dataSquares : -1.0;
   r.amplitude = std::sqrt(A * A + B * B);
-  r.phase = wrappedPhase(A, B, frequency, t0);
+  r.phase = phaseAtOrigin(A, B, frequency, t0);
   return r;
 }
 
@@ -198,7 +205,7 @@ LineFit fitAndSubtractLineCplx(const Vec& h, Vec& real, Vec& imag, double dt, do
   r.residualSquares = squares[0] + squares[1];
   r.significance = dataSquares > 0.0 ? r.residualSquares / dataSquares : -1.0;
   r.amplitude = std::sqrt(0.5 * (A1 * A1 + B1 * B1 + A2 * A2 + B2 * B2));
-  r.phase = wrappedPhase(A1, B1, frequency, t0);
+  r.phase = phaseAtOrigin(A1, B1, frequency, t0);
   return r;
 }
 

@@ -63,6 +63,12 @@ PhaseAndAmplitudeCplx CalculatePhaseAndAmplitudeFromFreqCplx(const std::vector<d
                                                              std::int64_t nPoints, double dt,
                                                              double frequency, double t0);
 
+// The phase atan2(-B, A) of a line of angular frequency omega fitted from the first sample on,
+// at abscissa t0, referred to the abscissa origin and wrapped into [-pi, pi]. Finite wherever A,
+// B, omega and t0 are: from 2^52 turns f t0 on (a whole number in double precision, overflowing
+// or not) the turns are taken as the whole number they are and leave the phase as it is.
+double phaseAtOrigin(double A, double B, double omega, double t0);
+
 // The n-point Hann window (n >= 0).
 std::vector<double> hanning(std::int64_t points);
 

@@ -383,8 +383,8 @@ TEST_F(Hostile, KestrinOptionValuesEndInOrder) {
       {{"-d", "60"}, 0, nullptr},
       {{"-d", "1000000000"}, 255, nullptr},
       {{"-d", "-1"}, 255, nullptr},
-      {{"-s", "nan"}, 0, nullptr},
-      {{"-s", "100", "-e", "-100"}, 0, nullptr},  // bounds that meet no sample do not cut
+      {{"-s", "nan"}, 255, "Analysis needs at least 2 points"},  // a bound that is no number meets nothing
+      {{"-s", "100", "-e", "-100"}, 255, "Analysis needs at least 2 points"},  // no sample up to -100
       {{"-s", "1.2", "-e", "1.8"}, 255, "Analysis needs at least 2 points"},
       {{"-O", "nan"}, 0, nullptr},
       {{"--time_scaling"}, 0, nullptr},

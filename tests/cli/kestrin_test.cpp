@@ -167,6 +167,8 @@ TEST_F(Kestrin, OrderlyStopsPrintOnStandardOutput) {
   };
   const Case cases[] = {
       {"a window between two samples", {"-s", "1.2", "-e", "1.8", data}, kTooFew},
+      {"a window wholly above the data", {"-s", "1e6", data}, kTooFew},
+      {"a window wholly below the data", {"-e", "-1e6", data}, kTooFew},
       {"a single data line", {file("one.tsv", "4\t1\n")}, kTooFew},
       {"a band that holds no bin",
        {"-l", "0.3", "-u", "0.3001", data},
@@ -213,6 +215,19 @@ TEST_F(Kestrin, TablesOfTheExampleSeries) {
   // Only one limit of the second band: a single pass.
   EXPECT_EQ(run({"-l", "0.07", "-u", "0.11", "-u2", "0.02", kSunspots}).out,
             run({"-l", "0.07", "-u", "0.11", kSunspots}).out);
+}
+
+TEST_F(Kestrin, ABoundBeyondOneEndSelectsUpToThatEnd) {
+  const std::string data = file("c.tsv", cosine(100, 0.1));
+  const auto upper = run({"-s", "50", "-e", "1e6", data});
+  EXPECT_EQ(upper.status, 0);
+  EXPECT_EQ(upper.out, run({"-s", "50", data}).out);
+  EXPECT_EQ(upper.out.find("\n       49.0000\t"), std::string::npos);
+  EXPECT_NE(upper.out.find("\n       50.0000\t"), std::string::npos);
+  const auto lower = run({"-s", "-1e6", "-e", "49", data});
+  EXPECT_EQ(lower.status, 0);
+  EXPECT_EQ(lower.out, run({"-e", "49", data}).out);
+  EXPECT_NE(lower.out.find("\n        0.0000\t"), std::string::npos);
 }
 
 TEST_F(Kestrin, DescendingAndScaledAbscissas) {

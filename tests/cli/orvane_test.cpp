@@ -107,6 +107,11 @@ TEST_F(Orvane, StartUpErrorsAndWarnings) {
       {"two files", {data, data}, 255, fileCount},
       {"an unknown flag counts as a file", {"-q", data}, 255, fileCount},
       {"column clash wins over the file count", {"-a", "2", "-o", "2", "-Co", "2", data, data}, 255, clash},
+      {"a complex series with its imaginary part from the ordinate column (-Co left at 3)",
+       {"-C", "-o", "3", data, data},
+       255,
+       kBanner + "ERROR: Specified ordinate (-o 3) and complex ordinate (-Co 3) columns cannot be the same. "
+                 "Aborting\n"},
       {"ratio list without -x, offset without -s: warnings, then the file count",
        {"--ratio_list", "2", "-w", "10"},
        255,
@@ -351,6 +356,104 @@ TEST_F(Orvane, ChunksWithWarningsAndDetrending) {
       << whole.err;
   EXPECT_EQ(whole.err.find("Option to output detrended value set"), std::string::npos);
   EXPECT_EQ(access((dir_ + "/x.tsv").c_str(), F_OK), -1);  // no output file
+}
+
+TEST_F(Orvane, ADefaultSearchLimitBelowTheNyquistFrequencyIsSaid) {
+  // cos(2 pi 10 t) + 0.5 cos(2 pi 0.3 t) at a spacing of 0.01: the default -u 0.5 misses the
+  // stronger line at 10.
+  std::string text;
+  for (int i = 0; i < 2000; ++i) {
+    const double t = 0.01 * i;
+    char line[64];
+    std::snprintf(line, sizeof line, "%.2f\t%.17g\n", t,
+                  std::cos(2 * M_PI * 10 * t) + 0.5 * std::cos(2 * M_PI * 0.3 * t));
+    text += line;
+  }
+  const std::string data = file("two.tsv", text);
+  const auto warning = [](const std::string& nyquist, const std::string& spacing) {
+    return "WARNING: upperFreqLimit not set: searching only up to its default 0.5, below the Nyquist "
+           "frequency " +
+           nyquist + " of the sample spacing " + spacing + ". Set -u " + nyquist +
+           " to search up to the Nyquist frequency\n";
+  };
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    std::string err;
+    bool findsTheLineAt10;
+  };
+  const Case cases[] = {
+      {"the default limit", {"-t", "0.01", "-m", "3"}, kBanner + warning("50.0", "0.01"), false},
+      {"-u widens the search", {"-t", "0.01", "-m", "3", "-u", "50"}, kBanner, true},
+      {"-u given as the default", {"-t", "0.01", "-m", "3", "-u", "0.5"}, kBanner, false},
+      {"once for a run of chunks",
+       {"-t", "0.01", "-m", "1", "-s", "500"},
+       kBanner + warning("50.0", "0.01"),
+       false},
+      {"the spacing after the decimation",
+       {"-t", "0.01", "-n", "2", "-m", "1"},
+       kBanner + warning("25.0", "0.02"),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args = c.args;
+    args.push_back(data);
+    const auto p = run(args);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.err, c.err);
+    EXPECT_EQ(p.out.find("|  9.99999") != std::string::npos, c.findsTheLineAt10) << p.out;
+  }
+  // The warning leaves the table as it is.
+  EXPECT_EQ(run({"-t", "0.01", "-m", "3", data}).out, run({"-t", "0.01", "-m", "3", "-u", "0.5", data}).out);
+}
+
+TEST_F(Orvane, PhasesStayFiniteHoweverFarTheOriginLies) {
+  // Lines a whole number of turns from the origin at the first sample: 2 pi f t0 used to overflow
+  // and print -nan. The phases are those of the same samples from abscissa 0 on.
+  const auto withoutT0 = [](const std::string& table) {
+    std::string rows;
+    std::size_t at = 0;
+    while (at < table.size()) {
+      const std::size_t end = table.find('\n', at);
+      std::string line = table.substr(at, end - at);
+      const std::size_t first = line.find(" | ", line.find(" | ") + 3);
+      if (first != std::string::npos) line.erase(first, line.find(" | ", first + 3) - first);
+      rows += line + "\n";
+      at = end + 1;
+    }
+    return rows;
+  };
+  std::string farOff = "1e308\t1\n", nearBy = "0\t1\n";
+  for (int i = 1; i < 8; ++i) {
+    farOff += std::to_string(i) + "\t" + std::to_string((i + 1) % 3) + "\n";
+  }
+  nearBy += farOff.substr(farOff.find('\n') + 1);
+  std::string late, early;
+  for (int i = 0; i < 64; ++i) {
+    const std::string value = std::to_string(std::cos(2 * M_PI * 0.2 * i));
+    late += std::to_string(1000000000 + i) + "\t" + value + "\n";
+    early += std::to_string(i) + "\t" + value + "\n";
+  }
+  struct Case {
+    const char* why;
+    std::vector<std::string> options;
+    std::string far, near;
+  };
+  const Case cases[] = {
+      {"an abscissa of 1e308", {"-m", "1"}, farOff, nearBy},
+      {"f t0 beyond the largest double", {"-t", "1e-300", "-u", "5e299"}, late, early},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args = c.options;
+    args.push_back("-");
+    const auto far = run(args, c.far);
+    EXPECT_EQ(far.status, 0);
+    EXPECT_EQ(far.out.find("nan"), std::string::npos) << far.out;
+    EXPECT_NE(far.out.find("\n    1 |"), std::string::npos) << far.out;
+    EXPECT_EQ(withoutT0(far.out), withoutT0(run(args, c.near).out));
+  }
 }
 
 TEST_F(Orvane, StandardInputIsReadLikeAFile) {

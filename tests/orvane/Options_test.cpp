@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,14 +62,33 @@ TEST(StartUp, RatioListKeepsOnlyNumbers) {
   EXPECT_EQ(orvane::parseRatioList(""), std::vector<double>{});
 }
 
-TEST(StartUp, ColumnClashNeedsAllThreeEqual) {
-  orvane::Settings s;
-  s.abscissaColumnNumber = 2;
-  s.ordinateColumnNumber = 2;
-  EXPECT_FALSE(orvane::columnClashMessage(s));
-  s.ordinateComplexColumnNumber = 2;
-  EXPECT_EQ(*orvane::columnClashMessage(s),
-            "ERROR: Specified abscissa(2, ordinate(2, and complex ordinate (2) columns cannot be the same ");
+TEST(StartUp, ColumnClashes) {
+  struct Case {
+    const char* why;
+    std::int64_t abscissa, ordinate, imaginary;
+    bool complex;
+    std::optional<std::string> message;
+  };
+  const std::string allThree =
+      "ERROR: Specified abscissa(2, ordinate(2, and complex ordinate (2) columns cannot be the same ";
+  const Case cases[] = {
+      {"two equal columns beside a third pass", 2, 2, 3, false, std::nullopt},
+      {"all three equal", 2, 2, 2, false, allThree},
+      {"all three equal, complex: the same message", 2, 2, 2, true, allThree},
+      {"complex imaginary part from the ordinate column would be x + i x", 1, 3, 3, true,
+       "ERROR: Specified ordinate (-o 3) and complex ordinate (-Co 3) columns cannot be the same. Aborting"},
+      {"a real series does not read the imaginary column", 1, 3, 3, false, std::nullopt},
+      {"the abscissa as imaginary part is left to the reading", 1, 2, 1, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    orvane::Settings s;
+    s.abscissaColumnNumber = c.abscissa;
+    s.ordinateColumnNumber = c.ordinate;
+    s.ordinateComplexColumnNumber = c.imaginary;
+    s.complex = c.complex;
+    EXPECT_EQ(orvane::columnClashMessage(s), c.message);
+  }
 }
 
 TEST(StartUp, SettingsThatNoRunCanUse) {

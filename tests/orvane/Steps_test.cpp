@@ -165,6 +165,37 @@ TEST(Chunking, PlanHonoursHalfTheSeries) {
   EXPECT_EQ(none.windowOffset, 8);
 }
 
+TEST(SearchLimit, WarnsWhenTheDefaultStopsShortOfTheNyquistFrequency) {
+  struct Case {
+    const char* why;
+    double deltaT;
+    std::optional<double> upper;  // -u as given
+    std::optional<std::string> warning;
+  };
+  const Case cases[] = {
+      {"a fine spacing with the default", 0.01, std::nullopt,
+       "WARNING: upperFreqLimit not set: searching only up to its default 0.5, below the Nyquist frequency "
+       "50.0 of the sample spacing 0.01. Set -u 50.0 to search up to the Nyquist frequency"},
+      {"-u given, even as the default value", 0.01, 0.5, std::nullopt},
+      {"-u given below the Nyquist frequency", 0.01, 3.0, std::nullopt},
+      {"unit spacing: the default is the Nyquist frequency", 1.0, std::nullopt, std::nullopt},
+      {"a coarser spacing: the default lies above it", 2.0, std::nullopt, std::nullopt},
+      {"the smallest spacing", 1e-300, std::nullopt,
+       "WARNING: upperFreqLimit not set: searching only up to its default 0.5, below the Nyquist frequency "
+       "4.9999999999999995e+299 of the sample spacing 1e-300. Set -u 4.9999999999999995e+299 to search up "
+       "to the Nyquist frequency"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    orvane::Settings s;
+    if (c.upper) {
+      s.upperFreqLimit = *c.upper;
+      s.upperFreqLimitGiven = true;
+    }
+    EXPECT_EQ(orvane::searchLimitWarning(s, c.deltaT), c.warning);
+  }
+}
+
 // ---- the chunk loop on several threads ----
 
 // A series of 2003 samples: chunks of 200 every 100 are 0 .. 18 and a last one of 103 samples,

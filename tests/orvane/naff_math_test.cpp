@@ -156,6 +156,60 @@ TEST(NAFFProjection, PhaseRefersToTheOrigin) {
   }
 }
 
+// The phase as the analysis has always formed it, for the turns that still scale as they are.
+double directPhase(double A, double B, double omega, double t0) {
+  double p = std::atan2(-B, A) - 2.0 * (((omega / (2.0 * kPi)) * t0) * kPi);
+  p = std::fmod(p, 2.0 * kPi);
+  if (p < -kPi) p = p + 2.0 * kPi;
+  if (p > kPi) p = p - 2.0 * kPi;
+  return p;
+}
+
+TEST(NAFFPhaseAtOrigin, FewerThan2To52TurnsKeepTheirBits) {
+  struct Case {
+    double A, B, omega, t0;
+  };
+  const Case cases[] = {
+      {1.0, 0.0, 0.0, 0.0},                     // no turns at all
+      {0.3, -0.7, 0.61, 0.0},                   // the first sample at the origin
+      {0.3, -0.7, 0.61, 1.0},                   // a few turns
+      {-1.2, 0.4, 2.0 * kPi * 0.0912, 1749.0},  // yearly samples from 1749
+      {0.5, 0.5, -2.9, -3.5e4},                 // a negative frequency before the origin
+      {0.8, -0.1, 2.0 * kPi * 1e3, 1.7e9},      // seconds since 1970 at a kilohertz
+      {0.2, 0.9, 2.0 * kPi * 0.37, 1.2e16},     // just below 2^52 turns
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t0);
+    const double p = orvane::phaseAtOrigin(c.A, c.B, c.omega, c.t0);
+    EXPECT_EQ(p, directPhase(c.A, c.B, c.omega, c.t0));
+    EXPECT_GE(p, -kPi);
+    EXPECT_LE(p, kPi);
+  }
+}
+
+TEST(NAFFPhaseAtOrigin, WholeTurnsLeaveTheFittedPhase) {
+  // From 2^52 turns on f t0 is a whole number, or overflows where 2 pi f t0 used to turn the
+  // phase into NaN: the phase is the fitted one, referred to the first sample.
+  constexpr double kMax = std::numeric_limits<double>::max();
+  struct Case {
+    const char* why;
+    double omega, t0;
+  };
+  const Case cases[] = {
+      {"2^52 turns", 2.0 * kPi, 4503599627370496.0},
+      {"an abscissa of 1e308", 2.0 * kPi * 0.33, 1e308},
+      {"the largest abscissa, a negative frequency", -2.0 * kPi * 0.2, kMax},
+      {"the smallest abscissa", 2.0 * kPi * 0.4, -kMax},
+      {"f t0 overflows: a tiny spacing", 2.0 * kPi * 2e299, 1e9},
+      {"the largest frequency and abscissa", kMax, kMax},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(orvane::phaseAtOrigin(0.3, -0.7, c.omega, c.t0), std::atan2(0.7, 0.3));
+  }
+  EXPECT_TRUE(std::isnan(directPhase(0.3, -0.7, 2.0 * kPi * 0.33, 1e308)));  // the fault this mends
+}
+
 TEST(NAFFProjection, DegenerateInputs) {
   const std::vector<double> h = orvane::hanning(16);
   const std::vector<double> zeros(16, 0.0);
