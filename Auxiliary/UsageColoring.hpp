@@ -7,11 +7,10 @@
 //   optionFlag  magenta, then underline -> "\x1b[35;4m"
 //   optionHelp  blue
 // The escape characters count towards the flag column's fill, so a styled flag gets eleven
-// blanks fewer than a plain one. With colour output off for the process the listing is exactly
-// the default layout.
+// blanks fewer than a plain one. With colour off the listing is exactly the default layout.
 //
 //   flagwork::CommandLine cli(argc, argv);
-//   auxiliary::installUsageColoring(cli);
+//   auxiliary::installUsageColoring(cli, platform::colorOutputEnabled());
 
 #include <string>
 
@@ -19,12 +18,12 @@
 
 namespace auxiliary {
 
-// The styled, laid-out text of one piece, as the installed formatter returns it.
+// The styled (when colorOn), laid-out text of one piece, as the installed formatter returns it.
 std::string colorUsagePiece(flagwork::CommandLine& commandLine, const std::string& text,
-                            flagwork::CommandLine::OutputType type);
+                            flagwork::CommandLine::OutputType type, bool colorOn);
 
 // Sets commandLine.formatOutput to colorUsagePiece over the same object; the formatter keeps a
 // reference, so the CommandLine must not move while it is installed.
-void installUsageColoring(flagwork::CommandLine& commandLine);
+void installUsageColoring(flagwork::CommandLine& commandLine, bool colorOn);
 
 }  // namespace auxiliary

@@ -1,8 +1,8 @@
 #pragma once
 // The texts that messages about an input show: its control and invisible characters written out,
 // long lines, fields and values cut, a line's fields as a quoted list, file names as file URLs,
-// and the UTF-8 checks behind them. The series reader builds its messages with these; the programs name
-// their input file with fileURLText.
+// and the UTF-8 checks behind them. The series reader builds its messages with these, and names its
+// input with fileURLText once for the whole run (SeriesReadResult::url).
 
 #include <cstdint>
 #include <string>

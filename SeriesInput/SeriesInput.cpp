@@ -463,6 +463,7 @@ SeriesReadResult parseSeriesText(std::string_view text, const std::string& urlTe
 SeriesReadResult detail::parseSeriesTextInBlocks(std::string_view text, const std::string& urlText,
                                                  const InputSettings& settings, std::size_t blockBytes) {
   SeriesReadResult result;
+  result.url = urlText;
   result.deltaT = settings.deltaT;
   if (auto bad = checkInputSettings(settings)) {
     result.error = std::move(bad);
@@ -474,11 +475,12 @@ SeriesReadResult detail::parseSeriesTextInBlocks(std::string_view text, const st
 
 SeriesReadResult readSeries(const std::string& fileArgument, const InputSettings& settings) {
   SeriesReadResult result;
+  result.url = fileURLText(fileArgument);
   result.deltaT = settings.deltaT;
   const bool isStdin = fileArgument == "-";
   result.infoMessages.push_back("Chosen File: " +
                                 (isStdin ? std::string("STDIN") : escapeControlCharacters(fileArgument)));
-  const std::string url = fileURLText(fileArgument);
+  const std::string& url = result.url;
   if (auto bad = checkInputSettings(settings)) {
     result.error = std::move(bad);
     return result;

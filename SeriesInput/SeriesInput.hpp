@@ -50,6 +50,7 @@ struct InputSettings {
 };
 
 struct SeriesReadResult {
+  std::string url;  // the text that names the input in messages: its file URL
   std::vector<double> time;
   std::vector<double> data;
   std::vector<double> cplxdata;           // empty unless settings.complex
@@ -62,10 +63,12 @@ struct SeriesReadResult {
 // below 1, a separator that is not exactly one character. Answers the error message, or nothing.
 std::optional<std::string> checkInputSettings(const InputSettings& settings);
 
-// The whole run of the reading steps for the file argument (a path, or "-" for standard input).
+// The whole run of the reading steps for the file argument (a path, or "-" for standard input),
+// which the result names by its file URL (fileURLText).
 SeriesReadResult readSeries(const std::string& fileArgument, const InputSettings& settings);
 
-// The reading steps on a text already in memory. `urlText` names the input in messages.
+// The reading steps on a text already in memory. `urlText` names the input in messages and in the
+// result.
 SeriesReadResult parseSeriesText(std::string_view text, const std::string& urlText,
                                  const InputSettings& settings);
 

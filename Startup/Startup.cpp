@@ -1,12 +1,12 @@
 #include "Startup/Startup.hpp"
 
 #include <cstdio>
+#include <utility>
 
 #include "Auxiliary/UsageColoring.hpp"
 #include "Flagwork/CommandLine.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/TerminalStyle.hpp"
-#include "SeriesInput/MessageText.hpp"
 #include "Startup/CheckedOutput.hpp"
 #include "Startup/Texts.hpp"
 
@@ -29,50 +29,8 @@ std::string usageListing(flagwork::CommandLine& cli, std::string_view firstPiece
   return std::move(usage.text);
 }
 
-// Parses the command line (not strict) and answers the early exits in their order: help, version,
-// licences, references. Answers the file arguments when the program goes on.
-Outcome<std::vector<std::string>> answerCommandLine(flagwork::CommandLine& cli, const ProgramTexts& texts,
-                                                    const OptionTable& options, const std::string& version,
-                                                    const std::string& build, bool colorOn,
-                                                    const TextFunction& out) {
-  // The parse error itself is not shown: the usage text tells the user what the program takes.
-  if (cli.parse(false)) {
-    Stop stop = Stop::quietly(kStatusParseError);
-    stop.usage = usageListing(cli, texts.parseErrorUsage);
-    return stop;
-  }
-  if (options.help->value()) {
-    Stop stop = Stop::quietly(0);
-    stop.usage = usageListing(cli, texts.helpUsage);
-    return stop;
-  }
-  if (options.version->value()) {
-    out(versionLine(texts.name, version, build, texts.makersNotice, colorOn) + "\n");
-    return Stop::quietly(0);
-  }
-  if (options.showLicenses->value()) {
-    writeTitledText(texts.licensesTitle, texts.licenses(), colorOn, out);
-    return Stop::quietly(0);
-  }
-  if (options.showReferences->value()) {
-    writeTitledText(texts.referencesTitle, texts.references(), colorOn, out);
-    return Stop::quietly(0);
-  }
-  return cli.unparsedArguments();
-}
-
-// The reading, with its notes logged, and the checks of what was read.
-Outcome<Input> readInput(const std::string& fileName, const SettingsReview& review) {
-  seriesinput::SeriesReadResult read = seriesinput::readSeries(fileName, review.input);
-  for (const std::string& note : read.infoMessages) OrvaneLog(note, logMessageType::info, review.verbosity);
-  if (read.error) return Stop::error(std::move(*read.error));
-  const std::string url = seriesinput::fileURLText(fileName);
-  if (auto bad = sampleValuesErrorMessage(read.time, read.data, read.cplxdata, url)) {
-    return Stop::error(std::move(*bad));
-  }
-  if (auto bad = deltaTErrorMessage(read.deltaT)) return Stop::error(std::move(*bad));
-  return Input{fileName, std::move(read.time), std::move(read.data), std::move(read.cplxdata), read.deltaT};
-}
+// The run ends after an early exit with status 0, and with what it says.
+Stop answered(std::string output) { return Stop{0, {}, std::move(output), {}}; }
 
 }  // namespace
 
@@ -107,29 +65,65 @@ int report(const Outcome<>& outcome, const Streams& streams) {
   return outcome.ok() ? 0 : report(outcome.stop(), streams);
 }
 
-Outcome<Input> start(const std::vector<std::string>& arguments, const ProgramTexts& texts,
-                     const OptionTable& options, const std::function<SettingsReview()>& review,
-                     const Streams& streams) {
-  const std::string version = platform::mainBundleString("CFBundleShortVersionString");
-  const std::string build = platform::mainBundleString("CFBundleVersion");
-  const bool colorOn = platform::colorOutputEnabled();
-  OrvaneLog(bannerText(texts.welcome, version, build, texts.makersNotice, colorOn), logMessageType::standard, 0);
+Opening greet(const ProgramTexts& texts) {
+  Opening opening{platform::mainBundleString("CFBundleShortVersionString"),
+                  platform::mainBundleString("CFBundleVersion"), platform::colorOutputEnabled()};
+  OrvaneLog(bannerText(texts.welcome, opening.version, opening.build, texts.makersNotice, opening.colorOn),
+            logMessageType::standard, 0);
+  return opening;
+}
 
+Outcome<Arguments> parse(const std::vector<std::string>& arguments, const ProgramTexts& texts,
+                         const OptionTable& options, const Opening& opening) {
   flagwork::CommandLine cli(arguments);
-  auxiliary::installUsageColoring(cli);
+  auxiliary::installUsageColoring(cli, opening.colorOn);
   cli.addOptions(options.all);
-  auto fileNames = answerCommandLine(cli, texts, options, version, build, colorOn, streams.out);
-  if (!fileNames.ok()) return fileNames.stop();
-
-  const SettingsReview settings = review();
-  if (settings.columnClash) return Stop::error(*settings.columnClash);
-  if (fileNames->size() != 1) {
-    Stop stop = Stop::error("Please provide exactly one file name argument");
-    stop.usage = usageListing(cli, texts.fileCountUsage);
+  // The parse error itself is not shown: the usage text tells the user what the program takes.
+  if (cli.parse(false)) {
+    Stop stop = Stop::quietly(kStatusParseError);
+    stop.usage = usageListing(cli, texts.parseErrorUsage);
     return stop;
   }
-  if (settings.settingsError) return Stop::error(*settings.settingsError);
-  return readInput(fileNames->front(), settings);
+  if (options.help->value()) {
+    Stop stop = Stop::quietly(0);
+    stop.usage = usageListing(cli, texts.helpUsage);
+    return stop;
+  }
+  if (options.version->value()) {
+    return answered(
+        versionLine(texts.name, opening.version, opening.build, texts.makersNotice, opening.colorOn) + "\n");
+  }
+  if (options.showLicenses->value()) {
+    return answered(titledText(texts.licensesTitle, texts.licenses(), opening.colorOn));
+  }
+  if (options.showReferences->value()) {
+    return answered(titledText(texts.referencesTitle, texts.references(), opening.colorOn));
+  }
+  return Arguments{cli.unparsedArguments(), usageListing(cli, texts.fileCountUsage)};
+}
+
+Outcome<Reading> reviewed(const Arguments& arguments, const SettingsReview& review) {
+  if (review.columnClash) return Stop::error(*review.columnClash);
+  if (arguments.files.size() != 1) {
+    Stop stop = Stop::error("Please provide exactly one file name argument");
+    stop.usage = arguments.fileCountUsage;
+    return stop;
+  }
+  if (review.settingsError) return Stop::error(*review.settingsError);
+  return Reading{arguments.files.front(), review.input, review.verbosity};
+}
+
+Outcome<Input> read(const Reading& reading) {
+  seriesinput::SeriesReadResult series = seriesinput::readSeries(reading.file, reading.settings);
+  for (const std::string& note : series.infoMessages)
+    OrvaneLog(note, logMessageType::info, reading.verbosity);
+  if (series.error) return Stop::error(std::move(*series.error));
+  if (auto bad = sampleValuesErrorMessage(series.time, series.data, series.cplxdata, series.url)) {
+    return Stop::error(std::move(*bad));
+  }
+  if (auto bad = deltaTErrorMessage(series.deltaT)) return Stop::error(std::move(*bad));
+  return Input{std::move(series.url), std::move(series.time), std::move(series.data),
+               std::move(series.cplxdata), series.deltaT};
 }
 
 }  // namespace startup

@@ -1,14 +1,18 @@
 #pragma once
 // The start-up both programs share, from the arguments to the series that the program's own steps
-// work on:
+// work on, as plain calls that each answer data or the Stop that ends the run:
 //
-//   banner -> parse -> early exits (help, version, licences, references) -> the program's settings
-//   -> column clash -> file count -> settings checks -> reading -> value check -> spacing check
+//   greet     the banner logged; the version, the build and the colour decision for the run
+//   parse     the command line; the early exits (help, version, licences, references) as a Stop
+//   (the program makes its settings of the parsed options, logging its notes on them, and
+//    reviews them: SettingsReview)
+//   reviewed  column clash -> file count -> settings checks: what to read, and how
+//   read      the reading, its notes logged -> abscissa check -> spacing check
 //
-// The words of the start-up are the same for both programs; each program tells it its own texts
-// (ProgramTexts), its options (OptionTable) and, after the parse, what its settings say
-// (SettingsReview). A step that cannot go on ends the run with a Stop (Outcome.hpp), which
-// report() says: the one place where the failure of any step is logged.
+// The words of the start-up are the same for both programs; each program hands it its own texts
+// (ProgramTexts), its options (OptionTable) and its review. A step that cannot go on ends the run
+// with a Stop (Outcome.hpp), which report() says: the one place where the failure of any step,
+// and the text of an early exit, is written.
 //
 // Streams are passed in: result text to `out` (standard output in the programs), usage listings
 // to `err` (standard error), log lines through auxiliary::OrvaneLog to `log` where it is set and
@@ -16,11 +20,16 @@
 //
 //   int run(const std::vector<std::string>& arguments, const startup::Streams& streams) {
 //     const startup::RunScope scope(streams);
+//     const startup::Opening opening = startup::greet(texts());
 //     Options options;
-//     Settings settings;
-//     auto input = startup::start(arguments, texts(), options.table(), [&] { ...; return review; }, streams);
+//     const auto parsed = startup::parse(arguments, texts(), options.table(), opening);
+//     if (!parsed.ok()) return startup::report(parsed.stop(), streams);
+//     const Settings settings = settingsFromOptions(options);
+//     const auto reading = startup::reviewed(*parsed, review(settings));
+//     if (!reading.ok()) return startup::report(reading.stop(), streams);
+//     auto input = startup::read(*reading);
 //     if (!input.ok()) return startup::report(input.stop(), streams);
-//     return startup::report(analyse(settings, std::move(*input), streams.out), streams);
+//     return startup::report(analyse(settings, std::move(*input), opening.colorOn, streams.out), streams);
 //   }
 
 #include <cstdint>
@@ -29,13 +38,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "Auxiliary/Log.hpp"
 #include "Flagwork/Option.hpp"
 #include "SeriesInput/SeriesInput.hpp"
 #include "Startup/Outcome.hpp"
+#include "Startup/SharedOptions.hpp"
 
 namespace startup {
 
@@ -65,21 +74,10 @@ class RunScope {
 };
 
 // Says how the run ends: the message logged with kind error, then the usage listing on the error
-// stream, then the line on the output. Answers the exit status.
+// stream, then the text on the output. Answers the exit status.
 int report(const Stop& stop, const Streams& streams);
 // 0 for a run that went through, else as above.
 int report(const Outcome<>& outcome, const Streams& streams);
-
-// An option with a short and a long flag, or with a long flag only; neither is required.
-template <class T>
-std::shared_ptr<T> both(const char* shortFlag, const char* longFlag, std::string help) {
-  return std::make_shared<T>(flagwork::ShortFlag{shortFlag}, flagwork::LongFlag{longFlag}, false,
-                             std::move(help));
-}
-template <class T>
-std::shared_ptr<T> longOnly(const char* longFlag, std::string help) {
-  return std::make_shared<T>(flagwork::LongFlag{longFlag}, false, std::move(help));
-}
 
 // A program's own words in its start-up.
 struct ProgramTexts {
@@ -101,6 +99,29 @@ struct OptionTable {
   std::shared_ptr<flagwork::BoolOption> help, version, showLicenses, showReferences;
 };
 
+// What the run knows before its arguments are looked at.
+struct Opening {
+  std::string version;  // of the program, from its bundle
+  std::string build;
+  bool colorOn = false;  // whether text is styled: decided here, once for the run
+};
+
+// Logs the program's banner and answers the opening.
+Opening greet(const ProgramTexts& texts);
+
+// The arguments left after the parse.
+struct Arguments {
+  std::vector<std::string> files;  // the file arguments, in order
+  std::string fileCountUsage;      // the usage listing for a count of them other than one
+};
+
+// Parses the command line (program name first, not strict) into the program's options. The early
+// exits, in their order, answer a Stop that holds all they say: a command line that cannot be
+// parsed (status 64) and help (status 0) the usage listing, version, licences and references
+// (status 0) the text for the output.
+Outcome<Arguments> parse(const std::vector<std::string>& arguments, const ProgramTexts& texts,
+                         const OptionTable& options, const Opening& opening);
+
 // What the program makes of its options after the parse, for the checks and the reading.
 struct SettingsReview {
   std::int64_t verbosity = 0;
@@ -109,18 +130,26 @@ struct SettingsReview {
   seriesinput::InputSettings input;          // made only when settingsError is empty
 };
 
+// What the start-up reads.
+struct Reading {
+  std::string file;  // the file argument as given ("-" for standard input)
+  seriesinput::InputSettings settings;
+  std::int64_t verbosity = 0;  // of the reader's notes
+};
+
+// The checks of the review and the file count, in their order: the column clash, exactly one file
+// argument, the settings.
+Outcome<Reading> reviewed(const Arguments& arguments, const SettingsReview& review);
+
 // The series as read and checked, for the program's steps.
 struct Input {
-  std::string fileName;  // the file argument as given ("-" for standard input)
+  std::string url;  // the input's file URL, as the reader made it, for messages
   std::vector<double> time, data, cplxdata;  // every value a finite number
   double deltaT = 1.0;  // the sample spacing after the decimation, finite and above 0
 };
 
-// The start-up from the arguments (program name first) to the series. `review` is called once,
-// after the early exits; it may log notes on the options. The early exits' texts are written to
-// `streams.out` here; every other word of the start-up is in the Stop it answers, or in the log.
-Outcome<Input> start(const std::vector<std::string>& arguments, const ProgramTexts& texts,
-                     const OptionTable& options, const std::function<SettingsReview()>& review,
-                     const Streams& streams);
+// The reading, with the reader's notes logged, and the checks of what was read: every abscissa a
+// finite number, the sample spacing finite and above 0.
+Outcome<Input> read(const Reading& reading);
 
 }  // namespace startup

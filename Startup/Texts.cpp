@@ -51,10 +51,9 @@ std::string versionLine(std::string_view name, const std::string& version, const
   return std::string(name) + " " + versionPart(version, build, colorOn) + ") " + std::string(notice) + ".";
 }
 
-void writeTitledText(std::string_view title, std::string_view body, bool colorOn,
-                     const std::function<void(std::string_view)>& out) {
-  out(StyledText(std::string(title)).with(TextStyle::bold).rendered(colorOn) + "\n");
-  out(StyledText(std::string(body)).with(TextColor::blue).rendered(colorOn) + "\n");
+std::string titledText(std::string_view title, std::string_view body, bool colorOn) {
+  return StyledText(std::string(title)).with(TextStyle::bold).rendered(colorOn) + "\n" +
+         StyledText(std::string(body)).with(TextColor::blue).rendered(colorOn) + "\n";
 }
 
 std::optional<std::string> columnNumberErrorMessage(std::string_view name, std::int64_t number) {

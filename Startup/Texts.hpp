@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,9 +30,8 @@ std::string bannerText(std::string_view welcome, const std::string& version, con
 std::string versionLine(std::string_view name, const std::string& version, const std::string& build,
                         std::string_view notice, bool colorOn);
 
-// The title in bold and the body in blue, each with its line feed, handed to `out` in two calls.
-void writeTitledText(std::string_view title, std::string_view body, bool colorOn,
-                     const std::function<void(std::string_view)>& out);
+// The title in bold and the body in blue, each with its line feed.
+std::string titledText(std::string_view title, std::string_view body, bool colorOn);
 
 // The one column number (the smallest 64-bit number) whose index cannot be formed; every other
 // number below 1 is reported with the input line it cannot be found in.

@@ -35,7 +35,7 @@ void parseWith(std::vector<std::string> arguments, bool strict, bool colorOn, co
                Step afterParse) {
   platform::ScopedColorOutput color(colorOn);
   flagwork::CommandLine cli(std::move(arguments));
-  auxiliary::installUsageColoring(cli);
+  auxiliary::installUsageColoring(cli, colorOn);
   Options options;
   cli.addOptions(options.all());
   if (auto error = cli.parse(strict)) {

@@ -61,7 +61,7 @@ void usage(FuzzedDataProvider& in) {
   CommandLine cli(arguments);
   const bool colorOn = in.ConsumeBool();
   platform::ScopedColorOutput color(colorOn);
-  if (in.ConsumeBool()) auxiliary::installUsageColoring(cli);
+  if (in.ConsumeBool()) auxiliary::installUsageColoring(cli, colorOn);
 
   const int count = in.ConsumeIntegralInRange<int>(0, 8);
   std::vector<std::shared_ptr<flagwork::Option>> options;

@@ -49,8 +49,7 @@ std::optional<std::string> rolloverErrorMessage(double rollover) {
 }  // namespace
 
 KestrinOptions::KestrinOptions()
-    : help_option(both<flagwork::BoolOption>("h", "help", "Displays help message.")),
-      lowerFreqLimit_option(both<flagwork::DoubleOption>("l", "lowerFreqLimit",
+    : lowerFreqLimit_option(both<flagwork::DoubleOption>("l", "lowerFreqLimit",
                                                          "Lower frequency for taner bandpass. Default: 0.0")),
       upperFreqLimit_option(both<flagwork::DoubleOption>(
           "u", "upperFreqLimit", "Upper frequency for taner bandpass. Default: 0.5 (NYQUIST if deltaT = 1)")),
@@ -61,67 +60,46 @@ KestrinOptions::KestrinOptions()
           "Upper frequency for second taner bandpass. Default: 0.5 (NYQUIST if deltaT = 1)")),
       rollover_option(
           both<flagwork::DoubleOption>("r", "rollOver", "rollOver. Default: 1e12 roll-off/octave")),
-      detrending_option(both<flagwork::IntOption>("d", "detrendingOrder",
-                                                  "Order for polynomial detrending. 0 removes DC only. >0 "
-                                                  "removes a polynomial fit. Default: not set")),
       filterAbscissaLower(both<flagwork::DoubleOption>(
           "s", "filterAbscissaLower",
           "filter on Abscissa (x-axis) data greater or equal than value specified.")),
       filterAbscissaUpper(both<flagwork::DoubleOption>(
           "e", "filterAbscissaUpper",
           "filter on Abscissa (x-axis) data lesser or equal than value specified.")),
-      columnSeparator_option(both<flagwork::StringOption>(
-          "z", "columnSeparator",
-          "Use this as columns separtor for input file instead of default tab \\t. Default: \\t")),
-      skipHeaderLines_option(both<flagwork::IntOption>(
-          "k", "skipHeaderLines", "Specify number of (header)lines to be skipped. Default: 0")),
-      abscissa_option(both<flagwork::IntOption>(
-          "a", "abscissaColumn", "Specify column number for abscissa (time or depth). Default: 1")),
-      ordinate_option(both<flagwork::IntOption>("o", "ordinateColumn",
-                                                "Specify column number for ordinate (data). Default: 2")),
       deltat_option(both<flagwork::DoubleOption>("t", "deltat",
                                                  "Specify time/depth offset between data. Default: 1.0")),
       t0_option(
           both<flagwork::DoubleOption>("O", "timeOrigin", "Specify time/depth origin. Default: first time")),
       ems_option(longOnly<flagwork::BoolOption>(
-          "time_scaling", "Specify if time column is in negative days, and convert to kyr. Default: false")),
-      decimate_option(both<flagwork::IntOption>(
-          "n", "decimate", "Specify decimation of input data. Default: 1 (take every value)")),
-      version_option(
-          longOnly<flagwork::BoolOption>("version", "Shows current version and build of this software")),
-      verbosity(both<flagwork::CounterOption>(
-          "v", "verbose", "Print verbose messages. Specify multiple times to increase verbosity.")),
-      display_references(
-          longOnly<flagwork::BoolOption>("references", "Shows references to papers and sources.")),
-      display_licenses(longOnly<flagwork::BoolOption>(
-          "licenses", "Shows licenses of code components used in this software.")) {}
+          "time_scaling", "Specify if time column is in negative days, and convert to kyr. Default: false")) {
+}
 
 std::vector<std::shared_ptr<flagwork::Option>> KestrinOptions::all() const {
-  return {help_option,
+  return {shared.help,
           lowerFreqLimit_option,
           upperFreqLimit_option,
           lowerFreqLimit_option2,
           upperFreqLimit_option2,
           rollover_option,
-          detrending_option,
+          shared.detrendingOrder,
           filterAbscissaLower,
           filterAbscissaUpper,
-          columnSeparator_option,
-          skipHeaderLines_option,
-          abscissa_option,
-          ordinate_option,
+          shared.columnSeparator,
+          shared.skipHeaderLines,
+          shared.abscissaColumn,
+          shared.ordinateColumn,
           deltat_option,
           t0_option,
           ems_option,
-          decimate_option,
-          version_option,
-          verbosity,
-          display_references,
-          display_licenses};
+          shared.decimate,
+          shared.version,
+          shared.verbose,
+          shared.references,
+          shared.licenses};
 }
 
 startup::OptionTable KestrinOptions::table() const {
-  return {all(), help_option, version_option, display_licenses, display_references};
+  return {all(), shared.help, shared.version, shared.licenses, shared.references};
 }
 
 startup::ProgramTexts programTexts() {
@@ -139,22 +117,16 @@ startup::ProgramTexts programTexts() {
 
 Settings settingsFromOptions(const KestrinOptions& o) {
   Settings s;
+  static_cast<startup::SharedSettings&>(s) = startup::sharedSettings(o.shared);
   s.lowerFreqLimit = o.lowerFreqLimit_option->value().value_or(klowerFreqLimit);
   s.upperFreqLimit = o.upperFreqLimit_option->value().value_or(kupperFreqLimit);
   s.lowerFreqLimit2 = o.lowerFreqLimit_option2->value();
   s.upperFreqLimit2 = o.upperFreqLimit_option2->value();
   s.rollover = o.rollover_option->value().value_or(krollOver);
-  s.detrendOrder = o.detrending_option->value();
-  s.decimate = o.decimate_option->value().value_or(kDecimate);
-  s.columnSeparator = o.columnSeparator_option->value().value_or(kcolumnSeparator);
-  s.skipHeaderLines = o.skipHeaderLines_option->value().value_or(kskipHeaderLines);
-  s.abscissaColumnNumber = o.abscissa_option->value().value_or(kabscissaColumn);
-  s.ordinateColumnNumber = o.ordinate_option->value().value_or(kordinateColumn);
-  s.deltaT = o.deltat_option->value().value_or(kdeltaT);
+  s.deltaT = o.deltat_option->value().value_or(startup::kDeltaT);
   s.timeScaling = o.ems_option->value();
   s.filterAbscissaLower = o.filterAbscissaLower->value();
   s.filterAbscissaUpper = o.filterAbscissaUpper->value();
-  s.verbosity = o.verbosity->value();
   return s;
 }
 
@@ -167,12 +139,7 @@ std::optional<std::string> columnClashMessage(const Settings& s) {
 }
 
 std::optional<std::string> settingsErrorMessage(const Settings& s) {
-  const std::pair<const char*, std::int64_t> columns[] = {{"abscissa", s.abscissaColumnNumber},
-                                                          {"ordinate", s.ordinateColumnNumber}};
-  for (const auto& [name, number] : columns) {
-    if (auto bad = startup::columnNumberErrorMessage(name, number)) return bad;
-  }
-  if (auto bad = startup::detrendOrderErrorMessage(s.detrendOrder)) return bad;
+  if (auto bad = startup::sharedSettingsError(s)) return bad;
   if (auto bad = bandErrorMessage("first", s.lowerFreqLimit, s.upperFreqLimit)) return bad;
   if (auto bad = rolloverErrorMessage(s.rollover)) return bad;
   if (s.lowerFreqLimit2 && s.upperFreqLimit2) {
@@ -182,14 +149,7 @@ std::optional<std::string> settingsErrorMessage(const Settings& s) {
 }
 
 seriesinput::InputSettings inputSettings(const Settings& s) {
-  seriesinput::InputSettings in;
-  in.skipHeaderLines = s.skipHeaderLines;
-  in.decimate = s.decimate;
-  in.deltaT = s.deltaT;
-  in.columnSeparator = s.columnSeparator;
-  // settingsErrorMessage() has refused the one number whose index cannot be formed.
-  in.abscissaColumn = s.abscissaColumnNumber - 1;
-  in.ordinateColumn = s.ordinateColumnNumber - 1;
+  seriesinput::InputSettings in = startup::inputSettings(s);
   in.complex = false;
   in.originalLine = seriesinput::OriginalLineForm::quotedFields;
   in.negativeDaysToKiloyears = s.timeScaling;

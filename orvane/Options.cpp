@@ -22,8 +22,7 @@ const char* const kParseErrorUsageText =
     "Instead of file can specify '-' for stdin.";
 
 OrvaneOptions::OrvaneOptions()
-    : help_option(both<flagwork::BoolOption>("h", "help", "Displays help message.")),
-      fracRMSChangeLimit_option(
+    : fracRMSChangeLimit_option(
           both<flagwork::DoubleOption>("r", "fracRMSChangeLimit", "fracRMSChangeLimit. Default: 0.000002")),
       fracFreqAccuracyLimit_option(both<flagwork::DoubleOption>(
           "f", "fracFreqAccuracyLimit", "fracFreqAccuracyLimit. Default: 0.00000001")),
@@ -35,9 +34,6 @@ OrvaneOptions::OrvaneOptions()
           both<flagwork::DoubleOption>("l", "lowerFreqLimit", "lowerFreqLimit. Default: 0.0")),
       upperFreqLimit_option(
           both<flagwork::DoubleOption>("u", "upperFreqLimit", "upperFreqLimit. Default: 0.5 (NYQUIST)")),
-      detrending_option(both<flagwork::IntOption>("d", "detrendingOrder",
-                                                  "Order for polynomial detrending. 0 removes DC only. >0 "
-                                                  "removes a polynomial fit. Default: not set")),
       detrending_option2(both<flagwork::BoolOption>(
           "dC", "detrendChunks", "Option to apply detrending (-d) to individual chunks. Default: false")),
       filterAbscissaLower(both<flagwork::DoubleOption>(
@@ -51,17 +47,6 @@ OrvaneOptions::OrvaneOptions()
       windowoffset_option(both<flagwork::IntOption>(
           "w", "window_offsets",
           "Specify windowing offset for evolutive analysis. Default: chunkSize if set, or None.")),
-      columnSeparator_option(both<flagwork::StringOption>(
-          "z", "columnSeparator",
-          "Use this as columns separtor for input file instead of default tab \\t. Default: \\t")),
-      skipHeaderLines_option(both<flagwork::IntOption>(
-          "k", "skipHeaderLines", "Specify number of (header)lines to be skipped. Default: 0")),
-      decimate_option(both<flagwork::IntOption>(
-          "n", "decimate", "Specify decimation of input data. Default: 1 (take every value)")),
-      abscissa_option(both<flagwork::IntOption>(
-          "a", "abscissaColumn", "Specify column number for abscissa (time or depth). Default: 1")),
-      ordinate_option(both<flagwork::IntOption>("o", "ordinateColumn",
-                                                "Specify column number for ordinate (data). Default: 2")),
       complex_option(both<flagwork::BoolOption>(
           "C", "complex",
           "Compute spectra for complex input. Default: false. If true, by default takes values from abscissa "
@@ -77,49 +62,41 @@ OrvaneOptions::OrvaneOptions()
                                                   "If ratio_option is set, provides comma separated list of "
                                                   "frequency ratios to highlight in output.")),
       output_detrended(longOnly<flagwork::StringOption>(
-          "output_detrended_data", "Output detrended data to this filename. Not implemented yet.")),
-      version_option(
-          longOnly<flagwork::BoolOption>("version", "Shows current version and build of this software")),
-      verbosity(both<flagwork::CounterOption>(
-          "v", "verbose", "Print verbose messages. Specify multiple times to increase verbosity.")),
-      display_references(
-          longOnly<flagwork::BoolOption>("references", "Shows references to papers and sources.")),
-      display_licenses(longOnly<flagwork::BoolOption>(
-          "licenses", "Shows licenses of code components used in this software.")) {}
+          "output_detrended_data", "Output detrended data to this filename. Not implemented yet.")) {}
 
 std::vector<std::shared_ptr<flagwork::Option>> OrvaneOptions::all() const {
-  return {help_option,
+  return {shared.help,
           fracRMSChangeLimit_option,
           fracFreqAccuracyLimit_option,
           maxFrequencies_option,
           freqCycleLimit_option,
           lowerFreqLimit_option,
           upperFreqLimit_option,
-          detrending_option,
+          shared.detrendingOrder,
           detrending_option2,
           filterAbscissaLower,
           filterAbscissaUpper,
           chunking_option,
           windowoffset_option,
-          columnSeparator_option,
-          skipHeaderLines_option,
-          decimate_option,
-          abscissa_option,
-          ordinate_option,
+          shared.columnSeparator,
+          shared.skipHeaderLines,
+          shared.decimate,
+          shared.abscissaColumn,
+          shared.ordinateColumn,
           complex_option,
           complex_ordinate_option,
           deltat_option,
           ratio_option,
           ratio_list,
           output_detrended,
-          version_option,
-          verbosity,
-          display_references,
-          display_licenses};
+          shared.version,
+          shared.verbose,
+          shared.references,
+          shared.licenses};
 }
 
 startup::OptionTable OrvaneOptions::table() const {
-  return {all(), help_option, version_option, display_licenses, display_references};
+  return {all(), shared.help, shared.version, shared.licenses, shared.references};
 }
 
 startup::ProgramTexts programTexts() {
@@ -137,6 +114,7 @@ startup::ProgramTexts programTexts() {
 
 Settings settingsFromOptions(const OrvaneOptions& o) {
   Settings s;
+  static_cast<startup::SharedSettings&>(s) = startup::sharedSettings(o.shared);
   s.fracRMSChangeLimit = o.fracRMSChangeLimit_option->value().value_or(kfracRMSChangeLimit);
   s.fracFreqAccuracyLimit = o.fracFreqAccuracyLimit_option->value().value_or(kfracFreqAccuracyLimit);
   s.maxFrequencies = o.maxFrequencies_option->value().value_or(kmaxFrequencies);
@@ -144,23 +122,16 @@ Settings settingsFromOptions(const OrvaneOptions& o) {
   s.lowerFreqLimit = o.lowerFreqLimit_option->value().value_or(klowerFreqLimit);
   s.upperFreqLimit = o.upperFreqLimit_option->value().value_or(kupperFreqLimit);
   s.upperFreqLimitGiven = o.upperFreqLimit_option->wasSet();
-  s.detrendOrder = o.detrending_option->value();
   s.detrendChunks = o.detrending_option2->value();
   s.complex = o.complex_option->value();
-  s.decimate = o.decimate_option->value().value_or(kDecimate);
-  s.columnSeparator = o.columnSeparator_option->value().value_or(kcolumnSeparator);
-  s.skipHeaderLines = o.skipHeaderLines_option->value().value_or(kskipHeaderLines);
-  s.abscissaColumnNumber = o.abscissa_option->value().value_or(kabscissaColumn);
-  s.ordinateColumnNumber = o.ordinate_option->value().value_or(kordinateColumn);
   s.ordinateComplexColumnNumber = o.complex_ordinate_option->value().value_or(kordinateComplexColumn);
-  s.deltaT = o.deltat_option->value().value_or(kdeltaT);
+  s.deltaT = o.deltat_option->value().value_or(startup::kDeltaT);
   s.ratioMatrix = o.ratio_option->value();
   s.filterAbscissaLower = o.filterAbscissaLower->value();
   s.filterAbscissaUpper = o.filterAbscissaUpper->value();
   s.chunkSize = o.chunking_option->value();
   s.windowOffset = o.windowoffset_option->value();
   s.outputDetrendedGiven = o.output_detrended->wasSet();
-  s.verbosity = o.verbosity->value();
   return s;
 }
 
@@ -197,14 +168,9 @@ std::optional<std::string> columnClashMessage(const Settings& s) {
 }
 
 std::optional<std::string> settingsErrorMessage(const Settings& s) {
-  const std::pair<const char*, std::int64_t> columns[] = {
-      {"abscissa", s.abscissaColumnNumber},
-      {"ordinate", s.ordinateColumnNumber},
-      {"complex ordinate", s.ordinateComplexColumnNumber}};
-  for (const auto& [name, number] : columns) {
-    if (auto bad = startup::columnNumberErrorMessage(name, number)) return bad;
+  if (auto bad = startup::sharedSettingsError(s, {{"complex ordinate", s.ordinateComplexColumnNumber}})) {
+    return bad;
   }
-  if (auto bad = startup::detrendOrderErrorMessage(s.detrendOrder)) return bad;
   if (s.maxFrequencies < 0) {
     return "ERROR: maxFrequencies must be 0 or more (given " + std::to_string(s.maxFrequencies) + "). Aborting";
   }
@@ -215,14 +181,8 @@ std::optional<std::string> settingsErrorMessage(const Settings& s) {
 }
 
 seriesinput::InputSettings inputSettings(const Settings& s) {
-  seriesinput::InputSettings in;
-  in.skipHeaderLines = s.skipHeaderLines;
-  in.decimate = s.decimate;
-  in.deltaT = s.deltaT;
-  in.columnSeparator = s.columnSeparator;
+  seriesinput::InputSettings in = startup::inputSettings(s);
   // settingsErrorMessage() has refused the one number whose index cannot be formed.
-  in.abscissaColumn = s.abscissaColumnNumber - 1;
-  in.ordinateColumn = s.ordinateColumnNumber - 1;
   in.ordinateComplexColumn = s.ordinateComplexColumnNumber - 1;
   in.complex = s.complex;
   return in;

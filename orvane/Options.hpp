@@ -1,7 +1,8 @@
 #pragma once
-// What orvane takes from its command line: the 28 options with their defaults, the settings made
-// of them, and the checks of those settings that come before the input is read. The start-up
-// (Startup/Startup.hpp) parses and answers the early exits with these texts and options.
+// What orvane takes from its command line: the 28 options with their defaults (eleven of them
+// those both programs share, Startup/SharedOptions.hpp), the settings made of them, and the checks
+// of those settings that come before the input is read. The start-up (Startup/Startup.hpp) parses
+// and answers the early exits with these texts and options.
 
 #include <cstdint>
 #include <memory>
@@ -12,58 +13,43 @@
 
 #include "Flagwork/Option.hpp"
 #include "SeriesInput/SeriesInput.hpp"
+#include "Startup/SharedOptions.hpp"
 #include "Startup/Startup.hpp"
 
 namespace orvane {
 
-// Defaults of the options.
-inline constexpr std::int64_t kDecimate = 1;
+// Defaults of the options (the shared ones in Startup/SharedOptions.hpp).
 inline constexpr std::int64_t kmaxFrequencies = 30;
 inline constexpr std::int64_t kfreqCycleLimit = 100;
 inline constexpr double kfracRMSChangeLimit = 2e-6;
 inline constexpr double kfracFreqAccuracyLimit = 1e-8;
 inline constexpr double klowerFreqLimit = 0.0;
 inline constexpr double kupperFreqLimit = 0.5;
-inline constexpr const char* kcolumnSeparator = "\t";
-inline constexpr std::int64_t kskipHeaderLines = 0;
-inline constexpr std::int64_t kabscissaColumn = 1;
-inline constexpr std::int64_t kordinateColumn = 2;
 inline constexpr std::int64_t kordinateComplexColumn = 3;
-inline constexpr double kdeltaT = 1.0;
 
 extern const char* const kHelpUsageText;
 extern const char* const kParseErrorUsageText;
 
-// The 28 options, in registration order.
+// The 28 options: the shared ones and orvane's own, registered in the order of all().
 struct OrvaneOptions {
-  std::shared_ptr<flagwork::BoolOption> help_option;
+  startup::SharedOptions shared;
   std::shared_ptr<flagwork::DoubleOption> fracRMSChangeLimit_option;
   std::shared_ptr<flagwork::DoubleOption> fracFreqAccuracyLimit_option;
   std::shared_ptr<flagwork::IntOption> maxFrequencies_option;
   std::shared_ptr<flagwork::IntOption> freqCycleLimit_option;
   std::shared_ptr<flagwork::DoubleOption> lowerFreqLimit_option;
   std::shared_ptr<flagwork::DoubleOption> upperFreqLimit_option;
-  std::shared_ptr<flagwork::IntOption> detrending_option;
   std::shared_ptr<flagwork::BoolOption> detrending_option2;
   std::shared_ptr<flagwork::DoubleOption> filterAbscissaLower;
   std::shared_ptr<flagwork::DoubleOption> filterAbscissaUpper;
   std::shared_ptr<flagwork::IntOption> chunking_option;
   std::shared_ptr<flagwork::IntOption> windowoffset_option;
-  std::shared_ptr<flagwork::StringOption> columnSeparator_option;
-  std::shared_ptr<flagwork::IntOption> skipHeaderLines_option;
-  std::shared_ptr<flagwork::IntOption> decimate_option;
-  std::shared_ptr<flagwork::IntOption> abscissa_option;
-  std::shared_ptr<flagwork::IntOption> ordinate_option;
   std::shared_ptr<flagwork::BoolOption> complex_option;
   std::shared_ptr<flagwork::IntOption> complex_ordinate_option;
   std::shared_ptr<flagwork::DoubleOption> deltat_option;
   std::shared_ptr<flagwork::BoolOption> ratio_option;
   std::shared_ptr<flagwork::StringOption> ratio_list;
   std::shared_ptr<flagwork::StringOption> output_detrended;
-  std::shared_ptr<flagwork::BoolOption> version_option;
-  std::shared_ptr<flagwork::CounterOption> verbosity;
-  std::shared_ptr<flagwork::BoolOption> display_references;
-  std::shared_ptr<flagwork::BoolOption> display_licenses;
 
   OrvaneOptions();
   std::vector<std::shared_ptr<flagwork::Option>> all() const;
@@ -71,9 +57,8 @@ struct OrvaneOptions {
   startup::OptionTable table() const;
 };
 
-// Everything the run takes from the command line. Column numbers are kept as given (1-based), so
-// that even the smallest 64-bit number can be reported.
-struct Settings {
+// Everything the run takes from the command line: the shared settings and orvane's own.
+struct Settings : startup::SharedSettings {
   double fracRMSChangeLimit = kfracRMSChangeLimit;
   double fracFreqAccuracyLimit = kfracFreqAccuracyLimit;
   std::int64_t maxFrequencies = kmaxFrequencies;
@@ -81,16 +66,9 @@ struct Settings {
   double lowerFreqLimit = klowerFreqLimit;
   double upperFreqLimit = kupperFreqLimit;
   bool upperFreqLimitGiven = false;  // -u on the command line; else upperFreqLimit is the default
-  std::optional<std::int64_t> detrendOrder;
   bool detrendChunks = false;
   bool complex = false;
-  std::int64_t decimate = kDecimate;
-  std::string columnSeparator = kcolumnSeparator;
-  std::int64_t skipHeaderLines = kskipHeaderLines;
-  std::int64_t abscissaColumnNumber = kabscissaColumn;
-  std::int64_t ordinateColumnNumber = kordinateColumn;
-  std::int64_t ordinateComplexColumnNumber = kordinateComplexColumn;
-  double deltaT = kdeltaT;
+  std::int64_t ordinateComplexColumnNumber = kordinateComplexColumn;  // as given, like the others
   std::vector<double> ratios;
   bool ratioMatrix = false;
   std::optional<double> filterAbscissaLower;
@@ -98,7 +76,6 @@ struct Settings {
   std::optional<std::int64_t> chunkSize;
   std::optional<std::int64_t> windowOffset;
   bool outputDetrendedGiven = false;
-  std::int64_t verbosity = 0;
 };
 
 // Orvane's own words in the start-up: banner, version line, usage texts, licences, references.

@@ -11,7 +11,8 @@ namespace orvane {
 namespace {
 
 // Everything after the start-up: the window, the detrending, the chunks and their analysis.
-startup::Outcome<> analyse(const Settings& settings, startup::Input input, const startup::TextFunction& out) {
+startup::Outcome<> analyse(const Settings& settings, startup::Input input, bool colorOn,
+                           const startup::TextFunction& out) {
   const double deltaT = input.deltaT;
   auto series = windowedSeries(settings, std::move(input));
   if (!series.ok()) return series.stop();
@@ -19,24 +20,24 @@ startup::Outcome<> analyse(const Settings& settings, startup::Input input, const
   const auto plan = plannedChunks(settings, static_cast<std::int64_t>(series->data.size()));
   if (!plan.ok()) return plan.stop();
   warnOfSearchLimit(settings, deltaT);
-  return analyseChunks(settings, *series, *plan, deltaT, out);
+  return analyseChunks(settings, *series, *plan, deltaT, colorOn, out);
 }
 
 }  // namespace
 
 int run(const std::vector<std::string>& arguments, const startup::Streams& streams) {
   const startup::RunScope scope(streams);
+  const startup::ProgramTexts texts = programTexts();
+  const startup::Opening opening = startup::greet(texts);
   OrvaneOptions options;
-  Settings settings;
-  auto input = startup::start(
-      arguments, programTexts(), options.table(),
-      [&] {
-        settings = settingsWithNotes(options);
-        return review(settings);
-      },
-      streams);
+  const auto parsed = startup::parse(arguments, texts, options.table(), opening);
+  if (!parsed.ok()) return startup::report(parsed.stop(), streams);
+  const Settings settings = settingsWithNotes(options);
+  const auto reading = startup::reviewed(*parsed, review(settings));
+  if (!reading.ok()) return startup::report(reading.stop(), streams);
+  auto input = startup::read(*reading);
   if (!input.ok()) return startup::report(input.stop(), streams);
-  return startup::report(analyse(settings, std::move(*input), streams.out), streams);
+  return startup::report(analyse(settings, std::move(*input), opening.colorOn, streams.out), streams);
 }
 
 int run(int argc, const char* const* argv) {

@@ -15,7 +15,6 @@
 #include "Platform/Dft.hpp"
 #include "Platform/NumberText.hpp"
 #include "Platform/Parallel.hpp"
-#include "Platform/TerminalStyle.hpp"
 #include "SeriesInput/MessageText.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
 #include "Zolvec/Ext/Fitting.hpp"
@@ -179,15 +178,13 @@ Outcome<Series> windowedSeries(const Settings& s, startup::Input input) {
   const auto v = s.verbosity;
   Series series{std::move(input.time), std::move(input.data), std::move(input.cplxdata)};
   if (series.time.empty()) {
-    return Stop::error("ERROR: file " + seriesinput::fileURLText(input.fileName) +
-                       " holds no samples to analyse. Aborting");
+    return Stop::error("ERROR: file " + input.url + " holds no samples to analyse. Aborting");
   }
   const WindowChoice w = chooseWindow(series.time, s.filterAbscissaLower, s.filterAbscissaUpper);
   if (!w.lowerIndex || !w.upperIndex) {
     return Stop::error("ERROR: cannot obtain indices of the abscissa window from " +
                        platform::plainNumberText(w.filterLower) + " to " +
-                       platform::plainNumberText(w.filterUpper) + " in file " +
-                       seriesinput::fileURLText(input.fileName) + " (" +
+                       platform::plainNumberText(w.filterUpper) + " in file " + input.url + " (" +
                        seriesinput::countText(series.time.size(), "sample", "samples") + "). Aborting");
   }
   OrvaneLog(startup::windowLogLine(w.filterLower, w.filterUpper, static_cast<std::int64_t>(*w.lowerIndex),
@@ -333,9 +330,8 @@ const platform::DftSetup* setupFor(const ChunkRange& range, std::int64_t M,
 
 Outcome<> analyseOneAfterAnother(const Settings& s, const Series& series,
                                  const std::vector<ChunkRange>& ranges, double deltaT, std::int64_t M,
-                                 const startup::TextFunction& out) {
+                                 bool colorOn, const startup::TextFunction& out) {
   const platform::UniqueDftSetup weights = longestChunkSetup(s, M);
-  const bool colorOn = platform::colorOutputEnabled();
   ChunkBuffers buffers;
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     const ChunkRange& range = ranges[i];
@@ -400,7 +396,7 @@ class ChunkLogCapture {
 };
 
 Outcome<> analyseOnWorkers(const Settings& s, const Series& series, const std::vector<ChunkRange>& ranges,
-                           double deltaT, std::int64_t M, const startup::TextFunction& out,
+                           double deltaT, std::int64_t M, bool colorOn, const startup::TextFunction& out,
                            std::size_t workers) {
   // Each worker transforms on a setup of its own: a setup's buffers serve one thread at a time.
   // They are made here, before any chunk, as the one setup of a run on one thread is.
@@ -408,7 +404,6 @@ Outcome<> analyseOnWorkers(const Settings& s, const Series& series, const std::v
   setups.reserve(workers);
   for (std::size_t w = 0; w < workers; ++w) setups.push_back(longestChunkSetup(s, M));
 
-  const bool colorOn = platform::colorOutputEnabled();
   const std::size_t count = ranges.size();
   const std::size_t window = kChunksInFlightPerWorker * workers;
   const ChunkLogCapture capture;
@@ -470,7 +465,7 @@ Outcome<> analyseOnWorkers(const Settings& s, const Series& series, const std::v
       filed.notify_one();
     });
   } catch (const std::system_error&) {
-    return analyseOneAfterAnother(s, series, ranges, deltaT, M, out);
+    return analyseOneAfterAnother(s, series, ranges, deltaT, M, colorOn, out);
   }
 
   std::optional<Stop> stop;
@@ -534,12 +529,12 @@ std::size_t chunkWorkerCount(std::size_t threads, std::size_t seriesLength,
 }
 
 Outcome<> analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan, double deltaT,
-                        const startup::TextFunction& out) {
-  return analyseChunks(s, series, plan, deltaT, out, platform::parallelThreadCount());
+                        bool colorOn, const startup::TextFunction& out) {
+  return analyseChunks(s, series, plan, deltaT, colorOn, out, platform::parallelThreadCount());
 }
 
 Outcome<> analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan, double deltaT,
-                        const startup::TextFunction& out, std::size_t threads) {
+                        bool colorOn, const startup::TextFunction& out, std::size_t threads) {
   const std::vector<ChunkRange> ranges =
       chunkRanges(series.data.size(), plan.chunkingSize, plan.windowOffset);
   if (ranges.empty()) return {};
@@ -549,8 +544,8 @@ Outcome<> analyseChunks(const Settings& s, const Series& series, const ChunkPlan
   const std::int64_t M = zolvec::nextDFTn(static_cast<std::int64_t>(maxSize));
 
   const std::size_t workers = chunkWorkerCount(threads, series.data.size(), ranges);
-  if (workers == 1) return analyseOneAfterAnother(s, series, ranges, deltaT, M, out);
-  return analyseOnWorkers(s, series, ranges, deltaT, M, out, workers);
+  if (workers == 1) return analyseOneAfterAnother(s, series, ranges, deltaT, M, colorOn, out);
+  return analyseOnWorkers(s, series, ranges, deltaT, M, colorOn, out, workers);
 }
 
 }  // namespace orvane

@@ -70,7 +70,7 @@ using startup::coefficientsText;
 // ---- the steps ----
 
 // The samples inside the abscissa window, checked for values that the analysis cannot take.
-// `input.fileName` names the file in the messages.
+// `input.url` names the file in the messages.
 startup::Outcome<Series> windowedSeries(const Settings& settings, startup::Input input);
 
 // The detrending of the whole set, unless no order is given or each chunk is detrended instead.
@@ -83,17 +83,19 @@ startup::Outcome<ChunkPlan> plannedChunks(const Settings& settings, std::int64_t
 // The warning of searchLimitWarning(), logged once for the run, whatever the verbosity.
 void warnOfSearchLimit(const Settings& settings, double deltaT);
 
-// The analysis of every chunk, each chunk's table (and ratio matrix) handed to `out` in chunk
-// order, and each chunk's log lines logged in its turn: the output, the log and the end of the
-// run are the same whatever the number of threads. A chunk that ends the run ends it after the
-// tables of the chunks before it, and no table or log line of a later chunk is given.
+// The analysis of every chunk, each chunk's table (and ratio matrix, styled when `colorOn`)
+// handed to `out` in chunk order, and each chunk's log lines logged in its turn: the output, the
+// log and the end of the run are the same whatever the number of threads. A chunk that ends the
+// run ends it after the tables of the chunks before it, and no table or log line of a later chunk
+// is given.
 // The chunks are analysed on up to `threads` threads at once (chunkWorkerCount); with one, one
 // after the other on the calling thread, each table handed on before the next chunk is analysed.
 // Without `threads`, as many as the process may use (platform::parallelThreadCount()).
 startup::Outcome<> analyseChunks(const Settings& settings, const Series& series, const ChunkPlan& plan,
-                                 double deltaT, const startup::TextFunction& out);
+                                 double deltaT, bool colorOn, const startup::TextFunction& out);
 startup::Outcome<> analyseChunks(const Settings& settings, const Series& series, const ChunkPlan& plan,
-                                 double deltaT, const startup::TextFunction& out, std::size_t threads);
+                                 double deltaT, bool colorOn, const startup::TextFunction& out,
+                                 std::size_t threads);
 
 // The number of threads that analyse the chunks `ranges` of a series of `seriesLength` samples
 // when `threads` are there: at most one per chunk, and no more than keeps the samples of the

@@ -21,6 +21,7 @@
 
 #include "Auxiliary/Log.hpp"
 #include "Auxiliary/UsageColoring.hpp"
+#include "Platform/TerminalStyle.hpp"
 
 namespace {
 
@@ -44,7 +45,7 @@ struct TerminalRun {
   auxiliary::OrvaneLog("log line 100%", auxiliary::logMessageType::error);
   flagwork::CommandLine cli({"/some/where/prog"});
   cli.addOption(std::make_shared<flagwork::BoolOption>(flagwork::ShortFlag{"h"}, "Help"));
-  auxiliary::installUsageColoring(cli);
+  auxiliary::installUsageColoring(cli, platform::colorOutputEnabled());
   cli.printUsage(std::runtime_error("bad"));
   ::_exit(0);
 }

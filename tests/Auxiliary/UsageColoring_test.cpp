@@ -20,10 +20,10 @@ struct CaptureStream : TextOutputStream {
 // The two-option listing of a driver's help: -h, --help is ten characters, --version nine.
 struct Listing {
   CommandLine cli{{"/bin/orvane"}};
-  Listing() {
+  explicit Listing(bool colorOn) {
     cli.addOptions(std::make_shared<BoolOption>(ShortFlag{"h"}, LongFlag{"help"}, "Show help"),
                    std::make_shared<BoolOption>(LongFlag{"version"}, "Show version"));
-    auxiliary::installUsageColoring(cli);
+    auxiliary::installUsageColoring(cli, colorOn);
   }
   std::string custom(const std::string& first) {
     CaptureStream out;
@@ -38,8 +38,9 @@ struct Listing {
 };
 
 TEST(UsageColoring, ColourOffIsTheDefaultLayout) {
-  platform::ScopedColorOutput off(false);
-  Listing listing;
+  // The colour handed over decides, not the process's.
+  platform::ScopedColorOutput processColour(true);
+  Listing listing(false);
   EXPECT_EQ(listing.custom("orvane [options] file"),
             "orvane [options] file\n"
             "  -h, --help:\n"
@@ -56,8 +57,8 @@ TEST(UsageColoring, ColourOffIsTheDefaultLayout) {
 }
 
 TEST(UsageColoring, ColourOnStylesEachPieceAndTheEscapesCountTowardsTheFill) {
-  platform::ScopedColorOutput on(true);
-  Listing listing;
+  platform::ScopedColorOutput processColour(false);
+  Listing listing(true);
   // Width 10; a styled flag has eleven characters of escapes, so neither flag gets any fill.
   EXPECT_EQ(listing.custom("orvane [options] file"),
             "orvane [options] file\n"
@@ -76,16 +77,15 @@ TEST(UsageColoring, ColourOnStylesEachPieceAndTheEscapesCountTowardsTheFill) {
 }
 
 TEST(UsageColoring, FillLeftAfterTheEscapes) {
-  platform::ScopedColorOutput on(true);
   CommandLine cli({"prog"});
   cli.addOptions(std::make_shared<BoolOption>(ShortFlag{"s"}, "S"),
                  std::make_shared<BoolOption>(LongFlag{"a-very-long-flag"}, "L"));  // 18 characters
-  auxiliary::installUsageColoring(cli);
+  auxiliary::installUsageColoring(cli, true);
   // -s is 2 characters: 16 blanks without colour, 16 - 11 = 5 with it.
-  EXPECT_EQ(auxiliary::colorUsagePiece(cli, "-s", CommandLine::OutputType::optionFlag),
+  EXPECT_EQ(auxiliary::colorUsagePiece(cli, "-s", CommandLine::OutputType::optionFlag, true),
             "  \x1b[35;4m-s\x1b[0m     :\n");
   EXPECT_EQ(cli.formatOutput("-s", CommandLine::OutputType::optionFlag), "  \x1b[35;4m-s\x1b[0m     :\n");
-  EXPECT_EQ(auxiliary::colorUsagePiece(cli, "first", CommandLine::OutputType::about), "first\n");
+  EXPECT_EQ(auxiliary::colorUsagePiece(cli, "first", CommandLine::OutputType::about, true), "first\n");
 }
 
 }  // namespace

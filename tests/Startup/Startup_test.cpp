@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,21 @@ const startup::ProgramTexts kTexts{
     "Welcome to Test",  "Test",           "(c) maker",  "PARSE USAGE",      "HELP USAGE",
     "FILE COUNT USAGE", "Test Licenses:", licensesText, "Test References:", referencesText};
 
+// The test program's options. Options keep their values across parses: each start-up makes its own.
+struct Options {
+  std::shared_ptr<flagwork::BoolOption> help = startup::both<flagwork::BoolOption>("h", "help", "Help.");
+  std::shared_ptr<flagwork::IntOption> count = startup::both<flagwork::IntOption>("n", "count", "A number.");
+  std::shared_ptr<flagwork::BoolOption> version =
+      startup::longOnly<flagwork::BoolOption>("version", "Version.");
+  std::shared_ptr<flagwork::BoolOption> licenses =
+      startup::longOnly<flagwork::BoolOption>("licenses", "Licences.");
+  std::shared_ptr<flagwork::BoolOption> references =
+      startup::longOnly<flagwork::BoolOption>("references", "References.");
+  startup::OptionTable table() const {
+    return {{help, count, version, licenses, references}, help, version, licenses, references};
+  }
+};
+
 struct Captured {
   int status = -1;
   std::string out, err;
@@ -48,7 +64,8 @@ class StartUp : public ::testing::Test {
   }
   void TearDown() override { std::remove(path_.c_str()); }
 
-  // One start-up of the test program; `review` is what its settings say.
+  // One start-up of the test program, step by step as a program's run takes it; `review` is what
+  // its settings say.
   Captured start(std::vector<std::string> args, startup::SettingsReview review = {}) {
     platform::ScopedColorOutput colour(false);
     Captured c;
@@ -56,28 +73,27 @@ class StartUp : public ::testing::Test {
                                    [&](std::string_view t) { c.err += t; },
                                    [&](std::string_view m) { c.log.emplace_back(m); }};
     const startup::RunScope scope(streams);
-    // Options keep their values across parses: each start-up gets its own.
-    const auto help = startup::both<flagwork::BoolOption>("h", "help", "Help.");
-    const auto version = startup::longOnly<flagwork::BoolOption>("version", "Version.");
-    const auto licenses = startup::longOnly<flagwork::BoolOption>("licenses", "Licences.");
-    const auto references = startup::longOnly<flagwork::BoolOption>("references", "References.");
-    const auto count = startup::both<flagwork::IntOption>("n", "count", "A number.");
-    const startup::OptionTable options{
-        {help, count, version, licenses, references}, help, version, licenses, references};
+    const startup::Opening opening = startup::greet(kTexts);
+    const Options options;
     args.insert(args.begin(), "test");
-    auto input = startup::start(
-        args, kTexts, options,
-        [&] {
-          ++c.reviews;
-          return review;
-        },
-        streams);
-    if (input.ok()) {
-      c.status = 0;
-      c.input = std::move(*input);
-    } else {
-      c.status = startup::report(input.stop(), streams);
+    const auto parsed = startup::parse(args, kTexts, options.table(), opening);
+    if (!parsed.ok()) {
+      c.status = startup::report(parsed.stop(), streams);
+      return c;
     }
+    ++c.reviews;
+    const auto reading = startup::reviewed(*parsed, review);
+    if (!reading.ok()) {
+      c.status = startup::report(reading.stop(), streams);
+      return c;
+    }
+    auto input = startup::read(*reading);
+    if (!input.ok()) {
+      c.status = startup::report(input.stop(), streams);
+      return c;
+    }
+    c.status = 0;
+    c.input = std::move(*input);
     return c;
   }
 
@@ -167,7 +183,7 @@ TEST_F(StartUp, HandsOnTheSeriesAsRead) {
   review.input.deltaT = 0.5;
   const Captured r = start({path_}, review);
   ASSERT_EQ(r.status, 0) << (r.log.empty() ? "" : r.log.back());
-  EXPECT_EQ(r.input.fileName, path_);
+  EXPECT_EQ(r.input.url, "file://" + path_);
   EXPECT_EQ(r.input.time, (std::vector<double>{0, 2}));
   EXPECT_EQ(r.input.data, (std::vector<double>{1, 3}));
   EXPECT_EQ(r.input.deltaT, 1.0);
@@ -185,6 +201,84 @@ TEST(Texts, AFitWithTooFewPointsSaysHowManyItNeeds) {
   EXPECT_EQ(startup::polynomialFitErrorMessage(INT64_MAX, 5, FitFailure::tooFewPoints),
             "ERROR: the polynomial fit of order 9223372036854775807 to 5 points needs at least "
             "9223372036854775808 points. Aborting");
+}
+
+// The early exits are answered as data: the parse writes and logs nothing itself, its Stop holds
+// what the run says. The styling is the opening's colour, whatever the process decided.
+TEST(Parse, EarlyExitsAreDataInTheOpeningsColour) {
+  const platform::ScopedColorOutput processColour(false);
+  const startup::Opening opening{"1.2", "34", true};
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    int status;
+    std::string output;
+    std::string usageStart;
+  };
+  const Case cases[] = {
+      {"version",
+       {"test", "--version"},
+       0,
+       "Test (version \x1b[31m1.2\x1b[0m, build \x1b[31m34\x1b[0m) (c) maker.\n",
+       ""},
+      {"licences",
+       {"test", "--licenses"},
+       0,
+       "\x1b[1mTest Licenses:\x1b[0m\n\x1b[34mthe licences\x1b[0m\n",
+       ""},
+      {"references",
+       {"test", "--references"},
+       0,
+       "\x1b[1mTest References:\x1b[0m\n\x1b[34mthe references\x1b[0m\n",
+       ""},
+      {"help", {"test", "-h"}, 0, "", "HELP USAGE\n  \x1b[35;4m-h, --help\x1b[0m"},
+      {"a count that is no number",
+       {"test", "-n", "x"},
+       64,
+       "",
+       "PARSE USAGE\n  \x1b[35;4m-h, --help\x1b[0m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> log;
+    const auxiliary::ScopedLogSink sink([&](std::string_view m) { log.emplace_back(m); });
+    const Options options;
+    const auto parsed = startup::parse(c.args, kTexts, options.table(), opening);
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.stop().status, c.status);
+    EXPECT_EQ(parsed.stop().message, "");
+    EXPECT_EQ(parsed.stop().output, c.output);
+    EXPECT_EQ(parsed.stop().usage.rfind(c.usageStart, 0), 0u) << parsed.stop().usage;
+    if (c.usageStart.empty()) {
+      EXPECT_EQ(parsed.stop().usage, "");
+    }
+    EXPECT_TRUE(log.empty());
+  }
+}
+
+TEST(Parse, LeavesTheFileArgumentsAndTheirUsageListing) {
+  const Options options;
+  const auto parsed = startup::parse({"test", "a", "-n", "3", "b"}, kTexts, options.table(), {});
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(parsed->files, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(parsed->fileCountUsage.rfind("FILE COUNT USAGE\n  -h, --help", 0), 0u) << parsed->fileCountUsage;
+  EXPECT_EQ(options.count->value(), 3);
+}
+
+// The colour is decided once, at the greeting, for the whole run.
+TEST(Greet, LogsTheBannerAndAnswersTheColourOfTheProcess) {
+  for (const bool colorOn : {false, true}) {
+    SCOPED_TRACE(colorOn);
+    const platform::ScopedColorOutput processColour(colorOn);
+    std::vector<std::string> log;
+    const auxiliary::ScopedLogSink sink([&](std::string_view m) { log.emplace_back(m); });
+    const startup::Opening opening = startup::greet(kTexts);
+    EXPECT_EQ(opening.version, "unknown");
+    EXPECT_EQ(opening.build, "unknown");
+    EXPECT_EQ(opening.colorOn, colorOn);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log.front().find("(c) maker"), std::string::npos);
+  }
 }
 
 TEST(Report, SaysTheMessageThenTheUsageThenTheOutputLine) {

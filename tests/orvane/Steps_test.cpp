@@ -17,7 +17,6 @@
 #include "Platform/TerminalStyle.hpp"
 #include "orvane/CollectionChunk.hpp"
 #include "orvane/Output.hpp"
-#include "orvane/Run.hpp"
 
 namespace {
 
@@ -232,7 +231,7 @@ ChunkRun runChunks(const orvane::Settings& s, const orvane::Series& series, std:
   };
   const auto plan = orvane::planChunks(static_cast<std::int64_t>(series.data.size()), size, offset);
   try {
-    const auto outcome = orvane::analyseChunks(s, series, plan, 0.5, out, threads);
+    const auto outcome = orvane::analyseChunks(s, series, plan, 0.5, false, out, threads);
     if (!outcome.ok()) {
       run.status = outcome.stop().status;
       run.stopMessage = outcome.stop().message;
@@ -324,110 +323,6 @@ TEST(ChunkThreads, WorkersKeepTheChunksUnderAnalysisWithinTheSeries) {
   EXPECT_EQ(orvane::chunkWorkerCount(8, 1000, ranges(1000, 0, 0)), 1u);      // the whole series
   EXPECT_EQ(orvane::chunkWorkerCount(1, 1000, ranges(1000, 10, 10)), 1u);
   EXPECT_EQ(orvane::chunkWorkerCount(8, 30, ranges(30, 10, 10)), 3u);  // one per chunk
-}
-
-TEST(StartUp, RatioListKeepsOnlyNumbers) {
-  EXPECT_EQ(orvane::parseRatioList("0.5,1.5,,x"), (std::vector<double>{0.5, 1.5}));
-  EXPECT_EQ(orvane::parseRatioList("2, 3"), (std::vector<double>{2}));  // " 3" is no number
-  EXPECT_EQ(orvane::parseRatioList(""), std::vector<double>{});
-}
-
-TEST(StartUp, ColumnClashes) {
-  struct Case {
-    const char* why;
-    std::int64_t abscissa, ordinate, imaginary;
-    bool complex;
-    std::optional<std::string> message;
-  };
-  const std::string allThree =
-      "ERROR: Specified abscissa(2, ordinate(2, and complex ordinate (2) columns cannot be the same ";
-  const Case cases[] = {
-      {"two equal columns beside a third pass", 2, 2, 3, false, std::nullopt},
-      {"all three equal", 2, 2, 2, false, allThree},
-      {"all three equal, complex: the same message", 2, 2, 2, true, allThree},
-      {"complex imaginary part from the ordinate column would be x + i x", 1, 3, 3, true,
-       "ERROR: Specified ordinate (-o 3) and complex ordinate (-Co 3) columns cannot be the same. Aborting"},
-      {"a real series does not read the imaginary column", 1, 3, 3, false, std::nullopt},
-      {"the abscissa as imaginary part is left to the reading", 1, 2, 1, true, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    orvane::Settings s;
-    s.abscissaColumnNumber = c.abscissa;
-    s.ordinateColumnNumber = c.ordinate;
-    s.ordinateComplexColumnNumber = c.imaginary;
-    s.complex = c.complex;
-    EXPECT_EQ(orvane::columnClashMessage(s), c.message);
-  }
-}
-
-TEST(StartUp, SettingsThatNoRunCanUse) {
-  struct Case {
-    const char* why;
-    void (*change)(orvane::Settings&);
-    const char* message;
-  };
-  const Case cases[] = {
-      {"smallest column number", [](orvane::Settings& s) { s.ordinateColumnNumber = INT64_MIN; },
-       "ERROR: the ordinate column number -9223372036854775808 is out of range. Aborting"},
-      {"negative detrending order", [](orvane::Settings& s) { s.detrendOrder = -1; },
-       "ERROR: the detrending order must be 0 or more (given -1). Aborting"},
-      {"negative maxFrequencies", [](orvane::Settings& s) { s.maxFrequencies = -3; },
-       "ERROR: maxFrequencies must be 0 or more (given -3). Aborting"},
-      {"negative freqCycleLimit", [](orvane::Settings& s) { s.freqCycleLimit = -1; },
-       "ERROR: freqCycleLimit must be 0 or more (given -1). Aborting"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    orvane::Settings s;
-    c.change(s);
-    ASSERT_TRUE(orvane::settingsErrorMessage(s));
-    EXPECT_EQ(*orvane::settingsErrorMessage(s), c.message);
-  }
-  EXPECT_FALSE(orvane::settingsErrorMessage(orvane::Settings{}));
-}
-
-TEST(StartUp, BannerAndVersionLine) {
-  const startup::ProgramTexts t = orvane::programTexts();
-  EXPECT_EQ(startup::bannerText(t.welcome, "0.0.3", "201", t.makersNotice, false),
-            "Welcome to Orvane Analysis(version 0.0.3, build 201). (c) 2024 the Orvane developers");
-  EXPECT_EQ(startup::versionLine(t.name, "0.0.3", "201", t.makersNotice, false),
-            "Orvane (version 0.0.3, build 201) (c) 2024 the Orvane developers.");
-  EXPECT_EQ(startup::versionLine(t.name, "unknown", "unknown", t.makersNotice, true),
-            "Orvane (version \x1b[31munknown\x1b[0m, build \x1b[31munknown\x1b[0m) (c) 2024 the Orvane "
-            "developers.");
-}
-
-// A run in this process: the usage listing reaches the error stream with the text of its cause.
-TEST(StartUp, UsageListingsByCause) {
-  struct Case {
-    const char* why;
-    std::vector<std::string> args;
-    int status;
-    const char* usage;
-  };
-  const Case cases[] = {
-      {"help", {"orvane", "--help"}, 0, orvane::kHelpUsageText},
-      {"a value that is no number", {"orvane", "-m", "x"}, 64, orvane::kParseErrorUsageText},
-      {"two files", {"orvane", "a", "b"}, 255, orvane::kHelpUsageText},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    platform::ScopedColorOutput colour(false);
-    std::string out, err;
-    std::vector<std::string> log;
-    const int status =
-        orvane::run(c.args, {[&](std::string_view t) { out += t; }, [&](std::string_view t) { err += t; },
-                             [&](std::string_view m) { log.emplace_back(m); }});
-    EXPECT_EQ(status, c.status);
-    EXPECT_EQ(out, "");
-    EXPECT_EQ(err.rfind(std::string(c.usage) + "\n  -h, --help", 0), 0u) << err;
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front().rfind("Welcome to Orvane Analysis(version ", 0), 0u);
-    if (c.status == 255) {
-      EXPECT_EQ(log.back(), "Please provide exactly one file name argument");
-    }
-  }
 }
 
 TEST(StartUp, CoefficientsArePrintedPlainly) {
