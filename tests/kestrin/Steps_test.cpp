@@ -226,13 +226,16 @@ TEST(KestrinStartUp, BannerAndVersionLine) {
   const auto version = [&](const char* v, const char* b, bool colorOn) {
     return startup::versionLine(t.name, v, b, t.makersNotice, colorOn);
   };
-  EXPECT_EQ(banner("0.0.1", "2", false),
-            "# Welcome to kestrin Analysis(version 0.0.1, build 2). " + std::string(kestrin::kMakersNotice));
-  EXPECT_EQ(version("0.0.1", "2", false),
-            "kestrin (version 0.0.1, build 2) " + std::string(kestrin::kMakersNotice) + ".");
+  EXPECT_EQ(banner(KESTRIN_VERSION, KESTRIN_BUILD, false),
+            "# Welcome to kestrin Analysis(version " KESTRIN_VERSION ", build " KESTRIN_BUILD "). " +
+                std::string(kestrin::kMakersNotice));
+  EXPECT_EQ(version(KESTRIN_VERSION, KESTRIN_BUILD, false), "kestrin (version " KESTRIN_VERSION
+                                                            ", build " KESTRIN_BUILD ") " +
+                                                                std::string(kestrin::kMakersNotice) + ".");
   // Colour on: the version is red inside the version line; in the banner the outer blue replaces it.
-  EXPECT_EQ(version("0.0.1", "2", true), "kestrin (version \x1b[31m0.0.1\x1b[0m, build \x1b[31m2\x1b[0m) " +
-                                             std::string(kestrin::kMakersNotice) + ".");
+  EXPECT_EQ(version(KESTRIN_VERSION, KESTRIN_BUILD, true),
+            "kestrin (version \x1b[31m" KESTRIN_VERSION "\x1b[0m, build \x1b[31m" KESTRIN_BUILD "\x1b[0m) " +
+                std::string(kestrin::kMakersNotice) + ".");
   EXPECT_EQ(banner("v", "b", true),
             "\x1b[34;1m# Welcome to kestrin Analysis\x1b[0m\x1b[34;1m(version \x1b[0m\x1b[34;1mv\x1b[0m"
             "\x1b[34;1m, build \x1b[0m\x1b[34;1mb\x1b[0m\x1b[34;1m).\x1b[0m " +
@@ -633,16 +636,17 @@ TEST_F(KestrinRun, UsageListingsByCause) {
 }
 
 TEST_F(KestrinRun, VersionFromTheInformationList) {
-  static const platform::BundleInfoEntry entries[] = {{"CFBundleShortVersionString", "0.0.1"},
+  // Another version than the build's, so that the output shows which one was read.
+  static const platform::BundleInfoEntry entries[] = {{"CFBundleShortVersionString", "9.8.7"},
                                                       {"CFBundleVersion", nullptr}};
   static const platform::BundleInfoList list = {entries, 2};
   platform::setMainBundleInfoOverride(&list);
   const RunResult r = run({"--version"});
   platform::clearMainBundleInfoOverride();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "kestrin (version 0.0.1, build unknown) " + std::string(kestrin::kMakersNotice) + ".\n");
+  EXPECT_EQ(r.out, "kestrin (version 9.8.7, build unknown) " + std::string(kestrin::kMakersNotice) + ".\n");
   ASSERT_FALSE(r.log.empty());
-  EXPECT_EQ(r.log.front().rfind("# Welcome to kestrin Analysis(version 0.0.1, build unknown). ", 0), 0u);
+  EXPECT_EQ(r.log.front().rfind("# Welcome to kestrin Analysis(version 9.8.7, build unknown). ", 0), 0u);
 }
 
 }  // namespace
