@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Configures (preset "release") and builds the project in build/ (or in the folder given as $BUILD_DIR).
+# Configures (preset "release": the programs and the tests) and builds in build/ (or in the folder
+# given as $BUILD_DIR). Target names given as arguments build only those:
+#   scripts/build.sh orvane kestrin     # the two programs, nothing else
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake --preset release -B "$build_dir" "$@"
-fi
-cmake --build "$build_dir" --parallel "$(nproc)"
+# Configured every time, so that a folder configured before with other settings (the preset
+# "bench", say) builds what the preset "release" builds.
+cmake --preset release -B "$build_dir" >/dev/null
+targets=()
+for t in "$@"; do
+  targets+=(--target "$t")
+done
+cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}"

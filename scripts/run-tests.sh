@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs the whole test suite and checks the install rules; then
-# builds and runs the suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# every fuzz target for a short time.
+# Sets up the machine, builds the programs and the tests, runs the whole test suite, checks the
+# install rules and the command blocks of README.md, and compiles the benchmarks; then builds and
+# runs the suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and runs every fuzz
+# target for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -33,6 +34,9 @@ check_installed() {
 check_installed orvane -m 6 -x examples/sunspots_yearly.tsv
 check_installed kestrin -l 0.07 -u 0.11 examples/sunspots_yearly.tsv
 
+# The README's walk-through and recipes, run as written, print what the README shows.
+BUILD_DIR=$build_dir ./scripts/check-readme.sh
+
 # The README's first command ends with status 0 after showing both programs' output.
 if ! ./scripts/run-examples.sh >"$prefix/examples.out" 2>&1; then
   echo "run-tests: scripts/run-examples.sh failed:" >&2
@@ -40,6 +44,12 @@ if ! ./scripts/run-examples.sh >"$prefix/examples.out" 2>&1; then
   exit 1
 fi
 echo "run-tests: examples ok"
+
+# The benchmarks are not built by the release preset; they are compiled here, so that a change
+# that breaks one is found (they are never run by the tests).
+cmake --preset bench -B "$build_dir" >/dev/null
+cmake --build "$build_dir" --parallel "$(nproc)"
+echo "run-tests: benchmarks compiled"
 
 ./scripts/run-sanitized-tests.sh
 ./scripts/fuzz-smoke.sh

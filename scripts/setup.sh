@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages the build, the tests and the benchmarks need (numpy for the check of
+# the README's recipes).
 # Runs apt-get only when something is missing; says what is missing when it cannot install.
 set -euo pipefail
 
@@ -7,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libfftw3-dev libblas-dev liblapack-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  locales bsdutils util-linux
+  locales bsdutils util-linux python3-numpy
   clang-14 libclang-rt-14-dev
 )
 

@@ -15,8 +15,8 @@
 
 namespace {
 
-const std::string kBanner =
-    "# Welcome to kestrin Analysis(version 0.0.1, build 2). (c) 2024 the kestrin developers\n";
+const std::string kBanner = "# Welcome to kestrin Analysis(version " KESTRIN_VERSION ", build " KESTRIN_BUILD
+                            "). (c) 2024 the kestrin developers\n";
 const std::string kSunspots = std::string(ZV_SOURCE_DIR) + "/examples/sunspots_yearly.tsv";
 const std::string kTooFew = "Analysis needs at least 2 points. Exiting.\n";
 
@@ -35,7 +35,8 @@ TEST_F(Kestrin, EarlyExitsInTheirOrder) {
   struct Case {
     const char* why;
     std::vector<std::string> args;
-    const char* golden;  // standard output, or nullptr for none and the help listing on standard error
+    const char* golden;         // standard output, or nullptr for the text `out`
+    const char* out = nullptr;  // nullptr with golden: no output, and the help listing on standard error
   };
   const Case cases[] = {
       {"help wins over everything",
@@ -43,7 +44,8 @@ TEST_F(Kestrin, EarlyExitsInTheirOrder) {
        nullptr},
       {"version wins over licenses and references",
        {"--references", "--licenses", "--version"},
-       "kestrin_version.txt"},
+       nullptr,
+       "kestrin (version " KESTRIN_VERSION ", build " KESTRIN_BUILD ") (c) 2024 the kestrin developers.\n"},
       {"licenses win over references", {"--references", "--licenses"}, "kestrin_licenses_frame.txt"},
       {"references", {"--references"}, "kestrin_references.txt"},
   };
@@ -54,6 +56,9 @@ TEST_F(Kestrin, EarlyExitsInTheirOrder) {
     if (c.golden) {
       // The licence texts stand as markers; the rest is compared byte for byte.
       EXPECT_EQ(cli::compareWithGolden(cli::withLicenseTextsMarked(p.out), c.golden, true), "");
+      EXPECT_EQ(p.err, kBanner);
+    } else if (c.out) {
+      EXPECT_EQ(p.out, c.out);
       EXPECT_EQ(p.err, kBanner);
     } else {
       EXPECT_EQ(p.out, "");

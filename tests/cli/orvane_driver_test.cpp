@@ -13,10 +13,10 @@
 
 namespace {
 
-const std::string kBanner =
-    "Welcome to Orvane Analysis(version 0.0.3, build 201). (c) 2024 the Orvane developers\n";
-const std::string kKestrinBanner =
-    "# Welcome to kestrin Analysis(version 0.0.1, build 2). (c) 2024 the kestrin developers\n";
+const std::string kBanner = "Welcome to Orvane Analysis(version " ORVANE_VERSION ", build " ORVANE_BUILD
+                            "). (c) 2024 the Orvane developers\n";
+const std::string kKestrinBanner = "# Welcome to kestrin Analysis(version " KESTRIN_VERSION
+                                   ", build " KESTRIN_BUILD "). (c) 2024 the kestrin developers\n";
 
 class OrvaneDriver : public cli::ProgramTest {
  protected:

@@ -14,8 +14,8 @@
 
 namespace {
 
-const std::string kBanner =
-    "Welcome to Orvane Analysis(version 0.0.3, build 201). (c) 2024 the Orvane developers\n";
+const std::string kBanner = "Welcome to Orvane Analysis(version " ORVANE_VERSION ", build " ORVANE_BUILD
+                            "). (c) 2024 the Orvane developers\n";
 const std::string kSunspots = std::string(ZV_SOURCE_DIR) + "/examples/sunspots_yearly.tsv";
 
 class Orvane : public cli::ProgramTest {
@@ -44,8 +44,9 @@ TEST_F(Orvane, EarlyExitsInTheirOrder) {
   struct Case {
     const char* why;
     std::vector<std::string> args;
-    const char* golden;  // standard output
+    const char* golden;  // standard output, or nullptr for the text `out`
     bool usageOnStderr;
+    const char* out = "";
   };
   const Case cases[] = {
       {"help wins over everything",
@@ -54,8 +55,9 @@ TEST_F(Orvane, EarlyExitsInTheirOrder) {
        true},
       {"version wins over licenses and references",
        {"--references", "--licenses", "--version"},
-       "orvane_version.txt",
-       false},
+       nullptr,
+       false,
+       "Orvane (version " ORVANE_VERSION ", build " ORVANE_BUILD ") (c) 2024 the Orvane developers.\n"},
       {"licenses win over references", {"--references", "--licenses"}, "orvane_licenses_frame.txt", false},
       {"references", {"--references"}, "orvane_references.txt", false},
   };
@@ -67,7 +69,7 @@ TEST_F(Orvane, EarlyExitsInTheirOrder) {
       // The licence texts stand as markers; the rest is compared byte for byte.
       EXPECT_EQ(cli::compareWithGolden(cli::withLicenseTextsMarked(p.out), c.golden, true), "");
     } else {
-      EXPECT_EQ(p.out, "");
+      EXPECT_EQ(p.out, c.out);
     }
     EXPECT_EQ(p.err, kBanner + (c.usageOnStderr ? helpListing(false) : ""));
   }

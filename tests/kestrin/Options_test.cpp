@@ -157,13 +157,16 @@ TEST(KestrinStartUp, BannerAndVersionLine) {
   const auto version = [&](const char* v, const char* b, bool colorOn) {
     return startup::versionLine(t.name, v, b, t.makersNotice, colorOn);
   };
-  EXPECT_EQ(banner("0.0.1", "2", false),
-            "# Welcome to kestrin Analysis(version 0.0.1, build 2). " + std::string(kestrin::kMakersNotice));
-  EXPECT_EQ(version("0.0.1", "2", false),
-            "kestrin (version 0.0.1, build 2) " + std::string(kestrin::kMakersNotice) + ".");
+  EXPECT_EQ(banner(KESTRIN_VERSION, KESTRIN_BUILD, false),
+            "# Welcome to kestrin Analysis(version " KESTRIN_VERSION ", build " KESTRIN_BUILD "). " +
+                std::string(kestrin::kMakersNotice));
+  EXPECT_EQ(version(KESTRIN_VERSION, KESTRIN_BUILD, false), "kestrin (version " KESTRIN_VERSION
+                                                            ", build " KESTRIN_BUILD ") " +
+                                                                std::string(kestrin::kMakersNotice) + ".");
   // Colour on: the version is red inside the version line; in the banner the outer blue replaces it.
-  EXPECT_EQ(version("0.0.1", "2", true), "kestrin (version \x1b[31m0.0.1\x1b[0m, build \x1b[31m2\x1b[0m) " +
-                                             std::string(kestrin::kMakersNotice) + ".");
+  EXPECT_EQ(version(KESTRIN_VERSION, KESTRIN_BUILD, true),
+            "kestrin (version \x1b[31m" KESTRIN_VERSION "\x1b[0m, build \x1b[31m" KESTRIN_BUILD "\x1b[0m) " +
+                std::string(kestrin::kMakersNotice) + ".");
   EXPECT_EQ(banner("v", "b", true),
             "\x1b[34;1m# Welcome to kestrin Analysis\x1b[0m\x1b[34;1m(version \x1b[0m\x1b[34;1mv\x1b[0m"
             "\x1b[34;1m, build \x1b[0m\x1b[34;1mb\x1b[0m\x1b[34;1m).\x1b[0m " +

@@ -528,16 +528,17 @@ TEST_F(KestrinRun, UsageListingsByCause) {
 }
 
 TEST_F(KestrinRun, VersionFromTheInformationList) {
-  static const platform::BundleInfoEntry entries[] = {{"CFBundleShortVersionString", "0.0.1"},
+  // Another version than the build's, so that the output shows which one was read.
+  static const platform::BundleInfoEntry entries[] = {{"CFBundleShortVersionString", "9.8.7"},
                                                       {"CFBundleVersion", nullptr}};
   static const platform::BundleInfoList list = {entries, 2};
   platform::setMainBundleInfoOverride(&list);
   const RunResult r = run({"--version"});
   platform::clearMainBundleInfoOverride();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "kestrin (version 0.0.1, build unknown) " + std::string(kestrin::kMakersNotice) + ".\n");
+  EXPECT_EQ(r.out, "kestrin (version 9.8.7, build unknown) " + std::string(kestrin::kMakersNotice) + ".\n");
   ASSERT_FALSE(r.log.empty());
-  EXPECT_EQ(r.log.front().rfind("# Welcome to kestrin Analysis(version 0.0.1, build unknown). ", 0), 0u);
+  EXPECT_EQ(r.log.front().rfind("# Welcome to kestrin Analysis(version 9.8.7, build unknown). ", 0), 0u);
 }
 
 }  // namespace

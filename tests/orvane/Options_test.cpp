@@ -125,10 +125,11 @@ TEST(StartUp, SettingsThatNoRunCanUse) {
 
 TEST(StartUp, BannerAndVersionLine) {
   const startup::ProgramTexts t = orvane::programTexts();
-  EXPECT_EQ(startup::bannerText(t.welcome, "0.0.3", "201", t.makersNotice, false),
-            "Welcome to Orvane Analysis(version 0.0.3, build 201). (c) 2024 the Orvane developers");
-  EXPECT_EQ(startup::versionLine(t.name, "0.0.3", "201", t.makersNotice, false),
-            "Orvane (version 0.0.3, build 201) (c) 2024 the Orvane developers.");
+  EXPECT_EQ(startup::bannerText(t.welcome, ORVANE_VERSION, ORVANE_BUILD, t.makersNotice, false),
+            "Welcome to Orvane Analysis(version " ORVANE_VERSION ", build " ORVANE_BUILD
+            "). (c) 2024 the Orvane developers");
+  EXPECT_EQ(startup::versionLine(t.name, ORVANE_VERSION, ORVANE_BUILD, t.makersNotice, false),
+            "Orvane (version " ORVANE_VERSION ", build " ORVANE_BUILD ") (c) 2024 the Orvane developers.");
   EXPECT_EQ(startup::versionLine(t.name, "unknown", "unknown", t.makersNotice, true),
             "Orvane (version \x1b[31munknown\x1b[0m, build \x1b[31munknown\x1b[0m) (c) 2024 the Orvane "
             "developers.");
