@@ -164,6 +164,13 @@ std::optional<std::string> columnClashMessage(const Settings& s) {
            ") and complex ordinate (-Co " + std::to_string(s.ordinateComplexColumnNumber) +
            ") columns cannot be the same. Aborting";
   }
+  // Nor is the abscissa an imaginary part: the series would be x + i t, whose ramp buries the
+  // lines in low frequencies of its own (as when -a 3 meets the default -Co 3).
+  if (s.complex && s.abscissaColumnNumber == s.ordinateComplexColumnNumber) {
+    return "ERROR: Specified abscissa (-a " + std::to_string(s.abscissaColumnNumber) +
+           ") and complex ordinate (-Co " + std::to_string(s.ordinateComplexColumnNumber) +
+           ") columns cannot be the same. Aborting";
+  }
   return std::nullopt;
 }
 

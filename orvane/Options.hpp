@@ -87,7 +87,7 @@ Settings settingsFromOptions(const OrvaneOptions& options);
 std::vector<double> parseRatioList(std::string_view text);
 
 // The message of the column check, when abscissa, ordinate and imaginary ordinate coincide, or
-// when a complex series would take its imaginary part from the ordinate column.
+// when a complex series would take its imaginary part from the ordinate or the abscissa column.
 std::optional<std::string> columnClashMessage(const Settings& settings);
 
 // The values that no run can use, checked before the input is read.

@@ -114,6 +114,11 @@ TEST_F(Orvane, StartUpErrorsAndWarnings) {
        255,
        kBanner + "ERROR: Specified ordinate (-o 3) and complex ordinate (-Co 3) columns cannot be the same. "
                  "Aborting\n"},
+      {"a complex series with its imaginary part from the abscissa column (-Co left at 3)",
+       {"-C", "-a", "3", "-o", "1", data},
+       255,
+       kBanner + "ERROR: Specified abscissa (-a 3) and complex ordinate (-Co 3) columns cannot be the same. "
+                 "Aborting\n"},
       {"ratio list without -x, offset without -s: warnings, then the file count",
        {"--ratio_list", "2", "-w", "10"},
        255,
@@ -172,11 +177,13 @@ TEST_F(Orvane, InputMessagesNameTheFileTheLineAndTheContent) {
            "c.tsv, line #1 does not contain columns for requested abscissa(1), ordinate(2) and complex "
            "ordinate(3). "
            "Line has 2 columns. \n Original line = '1\t2'\n"},
-      {"D",
+      // Message D needs two of the three columns alike; the column check refuses each such pair
+      // before the reading (the reader's own tests keep the message).
+      {"D: the imaginary part from the abscissa column is refused before the line is read",
        "d.tsv",
        "1\t2\n",
        {"-C", "-Co", "1"},
-       "ERROR: file " + url + "d.tsv, line #1 has less than 3 columns. Aborting\n"},
+       "ERROR: Specified abscissa (-a 1) and complex ordinate (-Co 1) columns cannot be the same. Aborting\n"},
       {"E",
        "e.tsv",
        "1\t2,5\n",

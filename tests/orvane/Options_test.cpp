@@ -78,7 +78,10 @@ TEST(StartUp, ColumnClashes) {
       {"complex imaginary part from the ordinate column would be x + i x", 1, 3, 3, true,
        "ERROR: Specified ordinate (-o 3) and complex ordinate (-Co 3) columns cannot be the same. Aborting"},
       {"a real series does not read the imaginary column", 1, 3, 3, false, std::nullopt},
-      {"the abscissa as imaginary part is left to the reading", 1, 2, 1, true, std::nullopt},
+      {"complex imaginary part from the abscissa column would be x + i t", 3, 1, 3, true,
+       "ERROR: Specified abscissa (-a 3) and complex ordinate (-Co 3) columns cannot be the same. Aborting"},
+      {"a real series does not read the imaginary column, whichever it is", 3, 1, 3, false, std::nullopt},
+      {"abscissa and ordinate alike beside the imaginary column pass", 2, 2, 3, true, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
