@@ -42,8 +42,6 @@ struct KestrinOptions {
 
   KestrinOptions();
   std::vector<std::shared_ptr<flagwork::Option>> all() const;
-  // All options, and the four of the early exits, for the start-up.
-  startup::OptionTable table() const;
 };
 
 // Everything the run takes from the command line: the shared settings and kestrin's own.
