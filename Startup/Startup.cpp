@@ -74,29 +74,30 @@ Opening greet(const ProgramTexts& texts) {
 }
 
 Outcome<Arguments> parse(const std::vector<std::string>& arguments, const ProgramTexts& texts,
-                         const OptionTable& options, const Opening& opening) {
+                         const std::vector<std::shared_ptr<flagwork::Option>>& options,
+                         const SharedOptions& shared, const Opening& opening) {
   flagwork::CommandLine cli(arguments);
   auxiliary::installUsageColoring(cli, opening.colorOn);
-  cli.addOptions(options.all);
+  cli.addOptions(options);
   // The parse error itself is not shown: the usage text tells the user what the program takes.
   if (cli.parse(false)) {
     Stop stop = Stop::quietly(kStatusParseError);
     stop.usage = usageListing(cli, texts.parseErrorUsage);
     return stop;
   }
-  if (options.help->value()) {
+  if (shared.help->value()) {
     Stop stop = Stop::quietly(0);
     stop.usage = usageListing(cli, texts.helpUsage);
     return stop;
   }
-  if (options.version->value()) {
+  if (shared.version->value()) {
     return answered(
         versionLine(texts.name, opening.version, opening.build, texts.makersNotice, opening.colorOn) + "\n");
   }
-  if (options.showLicenses->value()) {
+  if (shared.licenses->value()) {
     return answered(titledText(texts.licensesTitle, texts.licenses(), opening.colorOn));
   }
-  if (options.showReferences->value()) {
+  if (shared.references->value()) {
     return answered(titledText(texts.referencesTitle, texts.references(), opening.colorOn));
   }
   return Arguments{cli.unparsedArguments(), usageListing(cli, texts.fileCountUsage)};

@@ -10,9 +10,9 @@
 //   read      the reading, its notes logged -> abscissa check -> spacing check
 //
 // The words of the start-up are the same for both programs; each program hands it its own texts
-// (ProgramTexts), its options (OptionTable) and its review. A step that cannot go on ends the run
-// with a Stop (Outcome.hpp), which report() says: the one place where the failure of any step,
-// and the text of an early exit, is written.
+// (ProgramTexts), its options (the shared ones among them: SharedOptions.hpp) and its review. A
+// step that cannot go on ends the run with a Stop (Outcome.hpp), which report() says: the one
+// place where the failure of any step, and the text of an early exit, is written.
 //
 // Streams are passed in: result text to `out` (standard output in the programs), usage listings
 // to `err` (standard error), log lines through auxiliary::OrvaneLog to `log` where it is set and
@@ -22,7 +22,7 @@
 //     const startup::RunScope scope(streams);
 //     const startup::Opening opening = startup::greet(texts());
 //     Options options;
-//     const auto parsed = startup::parse(arguments, texts(), options.table(), opening);
+//     const auto parsed = startup::parse(arguments, texts(), options.all(), options.shared, opening);
 //     if (!parsed.ok()) return startup::report(parsed.stop(), streams);
 //     const Settings settings = settingsFromOptions(options);
 //     const auto reading = startup::reviewed(*parsed, review(settings));
@@ -93,12 +93,6 @@ struct ProgramTexts {
   const std::string& (*references)();
 };
 
-// A program's options: all of them in registration order, and the four of the early exits.
-struct OptionTable {
-  std::vector<std::shared_ptr<flagwork::Option>> all;
-  std::shared_ptr<flagwork::BoolOption> help, version, showLicenses, showReferences;
-};
-
 // What the run knows before its arguments are looked at.
 struct Opening {
   std::string version;  // of the program, from its bundle
@@ -115,12 +109,14 @@ struct Arguments {
   std::string fileCountUsage;      // the usage listing for a count of them other than one
 };
 
-// Parses the command line (program name first, not strict) into the program's options. The early
-// exits, in their order, answer a Stop that holds all they say: a command line that cannot be
-// parsed (status 64) and help (status 0) the usage listing, version, licences and references
+// Parses the command line (program name first, not strict) into the program's options, all of
+// them in the order of its usage listing, the shared ones among them. The early exits are shared
+// options; in their order they answer a Stop that holds all they say: a command line that cannot
+// be parsed (status 64) and help (status 0) the usage listing, version, licences and references
 // (status 0) the text for the output.
 Outcome<Arguments> parse(const std::vector<std::string>& arguments, const ProgramTexts& texts,
-                         const OptionTable& options, const Opening& opening);
+                         const std::vector<std::shared_ptr<flagwork::Option>>& options,
+                         const SharedOptions& shared, const Opening& opening);
 
 // What the program makes of its options after the parse, for the checks and the reading.
 struct SettingsReview {

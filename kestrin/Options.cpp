@@ -98,10 +98,6 @@ std::vector<std::shared_ptr<flagwork::Option>> KestrinOptions::all() const {
           shared.licenses};
 }
 
-startup::OptionTable KestrinOptions::table() const {
-  return {all(), shared.help, shared.version, shared.licenses, shared.references};
-}
-
 startup::ProgramTexts programTexts() {
   return {"# Welcome to kestrin Analysis",
           "kestrin",

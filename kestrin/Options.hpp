@@ -42,8 +42,6 @@ struct KestrinOptions {
 
   KestrinOptions();
   std::vector<std::shared_ptr<flagwork::Option>> all() const;
-  // All options, and the four of the early exits, for the start-up.
-  startup::OptionTable table() const;
 };
 
 // Everything the run takes from the command line: the shared settings and kestrin's own.
@@ -66,10 +64,10 @@ Settings settingsFromOptions(const KestrinOptions& options);
 // The message of the column check, when abscissa and ordinate columns coincide.
 std::optional<std::string> columnClashMessage(const Settings& settings);
 
-// The values that no run can use (a negative detrending order, a band whose upper limit lies
-// below its lower one or that is not a number, a rollOver for which the filter has no shape, a
-// column number without an index), checked
-// before the input is read.
+// The first value that no run can use, checked before the input is read, in this order: a column
+// number without an index, a negative detrending order, a first band whose upper limit lies below
+// its lower one or that is not a number, a rollOver for which the filter has no shape, a second
+// band as the first.
 std::optional<std::string> settingsErrorMessage(const Settings& settings);
 
 seriesinput::InputSettings inputSettings(const Settings& settings);

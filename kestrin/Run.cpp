@@ -28,7 +28,7 @@ int run(const std::vector<std::string>& arguments, const startup::Streams& strea
   const startup::ProgramTexts texts = programTexts();
   const startup::Opening opening = startup::greet(texts);
   KestrinOptions options;
-  const auto parsed = startup::parse(arguments, texts, options.table(), opening);
+  const auto parsed = startup::parse(arguments, texts, options.all(), options.shared, opening);
   if (!parsed.ok()) return startup::report(parsed.stop(), streams);
   const Settings settings = settingsFromOptions(options);
   const auto reading = startup::reviewed(*parsed, review(settings));

@@ -95,10 +95,6 @@ std::vector<std::shared_ptr<flagwork::Option>> OrvaneOptions::all() const {
           shared.licenses};
 }
 
-startup::OptionTable OrvaneOptions::table() const {
-  return {all(), shared.help, shared.version, shared.licenses, shared.references};
-}
-
 startup::ProgramTexts programTexts() {
   return {"Welcome to Orvane Analysis",
           "Orvane",

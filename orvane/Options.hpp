@@ -53,8 +53,6 @@ struct OrvaneOptions {
 
   OrvaneOptions();
   std::vector<std::shared_ptr<flagwork::Option>> all() const;
-  // All options, and the four of the early exits, for the start-up.
-  startup::OptionTable table() const;
 };
 
 // Everything the run takes from the command line: the shared settings and orvane's own.

@@ -29,18 +29,12 @@ const startup::ProgramTexts kTexts{
     "Welcome to Test",  "Test",           "(c) maker",  "PARSE USAGE",      "HELP USAGE",
     "FILE COUNT USAGE", "Test Licenses:", licensesText, "Test References:", referencesText};
 
-// The test program's options. Options keep their values across parses: each start-up makes its own.
+// The test program's options: some of the shared ones, help first. Options keep their values across
+// parses: each start-up makes its own.
 struct Options {
-  std::shared_ptr<flagwork::BoolOption> help = startup::both<flagwork::BoolOption>("h", "help", "Help.");
-  std::shared_ptr<flagwork::IntOption> count = startup::both<flagwork::IntOption>("n", "count", "A number.");
-  std::shared_ptr<flagwork::BoolOption> version =
-      startup::longOnly<flagwork::BoolOption>("version", "Version.");
-  std::shared_ptr<flagwork::BoolOption> licenses =
-      startup::longOnly<flagwork::BoolOption>("licenses", "Licences.");
-  std::shared_ptr<flagwork::BoolOption> references =
-      startup::longOnly<flagwork::BoolOption>("references", "References.");
-  startup::OptionTable table() const {
-    return {{help, count, version, licenses, references}, help, version, licenses, references};
+  startup::SharedOptions shared;
+  std::vector<std::shared_ptr<flagwork::Option>> all() const {
+    return {shared.help, shared.decimate, shared.version, shared.licenses, shared.references};
   }
 };
 
@@ -76,7 +70,7 @@ class StartUp : public ::testing::Test {
     const startup::Opening opening = startup::greet(kTexts);
     const Options options;
     args.insert(args.begin(), "test");
-    const auto parsed = startup::parse(args, kTexts, options.table(), opening);
+    const auto parsed = startup::parse(args, kTexts, options.all(), options.shared, opening);
     if (!parsed.ok()) {
       c.status = startup::report(parsed.stop(), streams);
       return c;
@@ -113,7 +107,7 @@ TEST_F(StartUp, EarlyExitsAnswerInTheirOrderBeforeTheSettingsAreLookedAt) {
   };
   const Case cases[] = {
       {"a flag that names no option is a file argument", {"--nothing", path_}, 255, "", "FILE COUNT USAGE"},
-      {"a count that is no number cannot be parsed", {"-h", "-n", "x"}, 64, "", "PARSE USAGE"},
+      {"a decimation that is no number cannot be parsed", {"-h", "-n", "x"}, 64, "", "PARSE USAGE"},
       {"help comes first", {"--references", "--version", "-h"}, 0, "", "HELP USAGE"},
       {"version before licences",
        {"--licenses", "--version"},
@@ -232,7 +226,7 @@ TEST(Parse, EarlyExitsAreDataInTheOpeningsColour) {
        "\x1b[1mTest References:\x1b[0m\n\x1b[34mthe references\x1b[0m\n",
        ""},
       {"help", {"test", "-h"}, 0, "", "HELP USAGE\n  \x1b[35;4m-h, --help\x1b[0m"},
-      {"a count that is no number",
+      {"a decimation that is no number",
        {"test", "-n", "x"},
        64,
        "",
@@ -243,7 +237,7 @@ TEST(Parse, EarlyExitsAreDataInTheOpeningsColour) {
     std::vector<std::string> log;
     const auxiliary::ScopedLogSink sink([&](std::string_view m) { log.emplace_back(m); });
     const Options options;
-    const auto parsed = startup::parse(c.args, kTexts, options.table(), opening);
+    const auto parsed = startup::parse(c.args, kTexts, options.all(), options.shared, opening);
     ASSERT_FALSE(parsed.ok());
     EXPECT_EQ(parsed.stop().status, c.status);
     EXPECT_EQ(parsed.stop().message, "");
@@ -258,11 +252,12 @@ TEST(Parse, EarlyExitsAreDataInTheOpeningsColour) {
 
 TEST(Parse, LeavesTheFileArgumentsAndTheirUsageListing) {
   const Options options;
-  const auto parsed = startup::parse({"test", "a", "-n", "3", "b"}, kTexts, options.table(), {});
+  const auto parsed =
+      startup::parse({"test", "a", "-n", "3", "b"}, kTexts, options.all(), options.shared, {});
   ASSERT_TRUE(parsed.ok());
   EXPECT_EQ(parsed->files, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(parsed->fileCountUsage.rfind("FILE COUNT USAGE\n  -h, --help", 0), 0u) << parsed->fileCountUsage;
-  EXPECT_EQ(options.count->value(), 3);
+  EXPECT_EQ(options.shared.decimate->value(), 3);
 }
 
 // The colour is decided once, at the greeting, for the whole run.

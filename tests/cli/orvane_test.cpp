@@ -78,6 +78,40 @@ TEST_F(Orvane, EarlyExitsInTheirOrder) {
             "");
 }
 
+// Under a terminal the colour decided at the start styles every early exit: the texts on standard
+// output and the usage listing on standard error alike.
+TEST_F(Orvane, EarlyExitsInColourUnderATerminal) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* outStart;
+    const char* errPiece;
+  };
+  const Case cases[] = {
+      {{"--version"},
+       0,
+       "Orvane (version \x1b[31m0.0.3\x1b[0m, build \x1b[31m201\x1b[0m) (c) 2024 the Orvane developers.\n",
+       ""},
+      {{"--licenses"}, 0, "\x1b[1mOrvane Licenses:\x1b[0m\n\x1b[34m", ""},
+      {{"--references"}, 0, "\x1b[1mOrvane Notes and References:\x1b[0m\n\x1b[34m", ""},
+      {{"--help"},
+       0,
+       "",
+       "\n  \x1b[35;4m-h, --help\x1b[0m       :\n      \x1b[34mDisplays help message.\x1b[0m\n"},
+      {{"-m", "x"}, 64, "", "\n  \x1b[35;4m-h, --help\x1b[0m       :\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    auto r = request(c.args);
+    r.pseudoTerminal = true;
+    const auto p = cli::runProcess(r);
+    EXPECT_EQ(p.status, c.status);
+    EXPECT_EQ(p.out.rfind(c.outStart, 0), 0u) << p.out;
+    EXPECT_EQ(p.out.empty(), *c.outStart == '\0');
+    EXPECT_NE(p.err.find(c.errPiece), std::string::npos) << p.err;
+  }
+}
+
 TEST_F(Orvane, ParseErrorShowsTheUsageAndEndsWith64) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-m", "abc", "data.txt"}, std::vector<std::string>{"-h", "-m", "abc"}}) {

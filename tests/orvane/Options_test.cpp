@@ -17,7 +17,7 @@ namespace {
 
 // The settings and reading settings of a parsed command line: the shared options and orvane's own
 // reach the same settings as they would each on its own.
-TEST(StartUp, OptionsReachTheSettingsAndTheReading) {
+TEST(OrvaneOptions, ReachTheSettingsAndTheReading) {
   orvane::OrvaneOptions options;
   flagwork::CommandLine cli({"orvane", "-a", "3",   "-o", "4", "-Co", "5",  "-z", ",",  "-k", "2",   "-n",
                              "3",      "-t", "0.5", "-d", "1", "-v",  "-v", "-C", "-m", "7",  "file"});
@@ -56,13 +56,13 @@ TEST(StartUp, OptionsReachTheSettingsAndTheReading) {
   EXPECT_EQ(d.maxFrequencies, orvane::kmaxFrequencies);
 }
 
-TEST(StartUp, RatioListKeepsOnlyNumbers) {
+TEST(OrvaneOptions, RatioListKeepsOnlyNumbers) {
   EXPECT_EQ(orvane::parseRatioList("0.5,1.5,,x"), (std::vector<double>{0.5, 1.5}));
   EXPECT_EQ(orvane::parseRatioList("2, 3"), (std::vector<double>{2}));  // " 3" is no number
   EXPECT_EQ(orvane::parseRatioList(""), std::vector<double>{});
 }
 
-TEST(StartUp, ColumnClashes) {
+TEST(OrvaneSettings, ColumnClashes) {
   struct Case {
     const char* why;
     std::int64_t abscissa, ordinate, imaginary;
@@ -94,7 +94,7 @@ TEST(StartUp, ColumnClashes) {
   }
 }
 
-TEST(StartUp, SettingsThatNoRunCanUse) {
+TEST(OrvaneSettings, ThatNoRunCanUse) {
   struct Case {
     const char* why;
     void (*change)(orvane::Settings&);
@@ -126,7 +126,7 @@ TEST(StartUp, SettingsThatNoRunCanUse) {
   EXPECT_FALSE(orvane::settingsErrorMessage(orvane::Settings{}));
 }
 
-TEST(StartUp, BannerAndVersionLine) {
+TEST(OrvaneStartUp, BannerAndVersionLine) {
   const startup::ProgramTexts t = orvane::programTexts();
   EXPECT_EQ(startup::bannerText(t.welcome, ORVANE_VERSION, ORVANE_BUILD, t.makersNotice, false),
             "Welcome to Orvane Analysis(version " ORVANE_VERSION ", build " ORVANE_BUILD
@@ -139,7 +139,7 @@ TEST(StartUp, BannerAndVersionLine) {
 }
 
 // A run in this process: the usage listing reaches the error stream with the text of its cause.
-TEST(StartUp, UsageListingsByCause) {
+TEST(OrvaneStartUp, UsageListingsByCause) {
   struct Case {
     const char* why;
     std::vector<std::string> args;
