@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the programs and the tests, runs the whole test suite, checks the
-# install rules and the command blocks of README.md, and compiles the benchmarks; then builds and
-# runs the suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and runs every fuzz
-# target for a short time.
+# install rules, the command blocks of README.md and the README's first command, and compiles the
+# benchmarks; then builds and runs the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer and the thread tests under ThreadSanitizer, and runs every fuzz target
+# for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
