@@ -1,8 +1,11 @@
 // Power spectrum of a real series: with a setup made per call, with one setup
 // passed to every call (as the NAFF engine and the chunk loop do), and a plain
-// O(N^2) DFT as the baseline.
+// O(N^2) DFT as the baseline. Then one transform in FFTW's own layout, planned in one part and
+// in platform::kDftParts parts (run on the pool), to find the length from which the parts pay:
+// run it on every CPU and under `taskset -c 0`.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -82,8 +85,50 @@ void BM_realfftmag_plainDft(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// One forward transform of length range(0) in range(1) parts; range(2): 0 real, 1 complex.
+void BM_dftParts(benchmark::State& state) {
+  const std::ptrdiff_t m = state.range(0);
+  const int parts = static_cast<int>(state.range(1));
+  const bool complex = state.range(2) != 0;
+  const auto kind = complex ? platform::DftKind::complex : platform::DftKind::realToComplex;
+  platform::UniqueDftSetup setup(
+      platform::createDftSetupInParts(kind, m, platform::DftDirection::forward, parts));
+  if (!setup) {
+    state.SkipWithError("no setup");
+    return;
+  }
+  const std::vector<double> x = series(complex ? 2 * m : m);
+  platform::DftArray<double> in(complex ? 2 * m : m);
+  std::copy(x.begin(), x.end(), in.data());
+  platform::DftArray<platform::DoubleComplex> out(complex ? m : m / 2 + 1);
+  for (auto _ : state) {
+    if (complex) {
+      platform::executeComplexDft(*setup, reinterpret_cast<const platform::DoubleComplex*>(in.data()),
+                                  out.data());
+    } else {
+      platform::executeRealForwardDft(*setup, in.data(), out.data());
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetLabel(complex ? "c2c" : "r2c");
+}
+
+// Lengths f 2^k as the programs use them, from 2^12 to 2^21, in 1 and kDftParts parts.
+void dftPartsArguments(benchmark::internal::Benchmark* b) {
+  for (int complex = 0; complex <= 1; ++complex) {
+    for (std::int64_t m :
+         {std::int64_t{1} << 12, std::int64_t{3} << 12, std::int64_t{1} << 14, std::int64_t{15} << 11,
+          std::int64_t{1} << 15, std::int64_t{5} << 14, std::int64_t{1} << 16, std::int64_t{3} << 15,
+          std::int64_t{1} << 17, std::int64_t{1} << 18, std::int64_t{15} << 16, std::int64_t{1} << 20,
+          std::int64_t{1} << 21}) {
+      for (int parts : {1, platform::kDftParts}) b->Args({m, parts, complex});
+    }
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_dftParts)->Apply(dftPartsArguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_realfftmag_ownSetup)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_realfftmag_passedSetup)
     ->RangeMultiplier(10)
