@@ -100,7 +100,18 @@ std::map<PlanKey, SharedPlan>& sharedPlans() {
 
 }  // namespace
 
-int dftPartsFor(std::ptrdiff_t length) { return length >= kDftPartsFromLength ? kDftParts : 1; }
+// From these lengths on, four parts on the pool's threads take clearly less time than one part
+// (fft_bench, BM_dftParts, all eight CPUs of a shared machine, medians): complex transforms from
+// 2^16 values (x1.5-1.7 there, x2.7-3.4 at 2^20), real forward ones from 2^18 (x1.3-1.6 there,
+// x1.8-2.1 at 2^20). Below, waking the threads costs about as much as they save. FFTW's real
+// inverse in parts gains little or nothing up to 3 2^19 values and x1.5-1.7 from 15 2^17. Run one
+// after the other on one CPU, four parts take as long as one part (within 5 %).
+int dftPartsFor(DftKind kind, DftDirection direction, std::ptrdiff_t length) {
+  const std::ptrdiff_t from = kind == DftKind::complex             ? std::ptrdiff_t{1} << 16
+                              : direction == DftDirection::forward ? std::ptrdiff_t{1} << 18
+                                                                   : std::ptrdiff_t{15} << 17;
+  return length >= from ? kDftParts : 1;
+}
 
 class DftSetup {
  public:
@@ -399,11 +410,12 @@ DftSetup* createSetup(DftKind kind, std::ptrdiff_t length, DftDirection directio
 // An earlier setup would only save planning time, which FFTW_ESTIMATE keeps small and the shared
 // plans save anyway, so `previous` is not needed.
 DftSetup* createComplexDftSetup(const DftSetup* /*previous*/, std::ptrdiff_t length, DftDirection direction) {
-  return createSetup(DftKind::complex, length, direction, dftPartsFor(length));
+  return createSetup(DftKind::complex, length, direction, dftPartsFor(DftKind::complex, direction, length));
 }
 
 DftSetup* createRealDftSetup(const DftSetup* /*previous*/, std::ptrdiff_t length, DftDirection direction) {
-  return createSetup(DftKind::realToComplex, length, direction, dftPartsFor(length));
+  return createSetup(DftKind::realToComplex, length, direction,
+                     dftPartsFor(DftKind::realToComplex, direction, length));
 }
 
 DftSetup* createDftSetupInParts(DftKind kind, std::ptrdiff_t length, DftDirection direction, int parts) {

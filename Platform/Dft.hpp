@@ -24,11 +24,11 @@
 // - Setups may be created and destroyed on any thread: FFTW's planner, which is not
 //   thread-safe, is used under one lock of the whole process. Each thread that transforms
 //   at the same time as others needs a setup of its own.
-// - A transform of kDftPartsFromLength values or more is cut into kDftParts parts, which run on
-//   the process's pool (Platform/Parallel.hpp): on several threads where there are, one after
-//   the other on one CPU or inside other parallel work. The cut decides the rounding, so it
-//   depends on the length alone and the bits are the same on any number of CPUs; they may
-//   differ in the last places from those of the same transform in one part.
+// - A long transform is cut into kDftParts parts (dftPartsFor), which run on the process's pool
+//   (Platform/Parallel.hpp): on several threads where there are, one after the other on one CPU
+//   or inside other parallel work. The cut may decide the rounding, so it depends on the kind,
+//   direction and length alone and the bits are the same on any number of CPUs; they may differ
+//   in the last places from those of the same transform in another number of parts.
 
 #include <cstddef>
 #include <functional>
@@ -44,13 +44,11 @@ enum class DftKind { complex, realToComplex };
 
 class DftSetup;
 
-// Below this length a transform takes about as long as handing parts to the pool's threads
-// costs (fft_bench, BM_dftParts); from it on, four parts.
-inline constexpr std::ptrdiff_t kDftPartsFromLength = std::ptrdiff_t{1} << 16;
 inline constexpr int kDftParts = 4;
 
-// The parts a transform of this length is cut into: 1 or kDftParts.
-int dftPartsFor(std::ptrdiff_t length);
+// The parts a setup of this kind, direction and length is cut into: kDftParts from the length on
+// where they pay, else 1.
+int dftPartsFor(DftKind kind, DftDirection direction, std::ptrdiff_t length);
 
 // `previous` may name an earlier setup to share work with; it may be nullptr and
 // stays valid and owned by its creator either way.

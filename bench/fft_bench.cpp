@@ -85,43 +85,58 @@ void BM_realfftmag_plainDft(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-// One forward transform of length range(0) in range(1) parts; range(2): 0 real, 1 complex.
+// One transform of length range(0) in range(1) parts, in FFTW's layout; range(2): 0 real forward,
+// 1 real inverse, 2 complex forward, 3 complex inverse.
 void BM_dftParts(benchmark::State& state) {
   const std::ptrdiff_t m = state.range(0);
   const int parts = static_cast<int>(state.range(1));
-  const bool complex = state.range(2) != 0;
+  const bool complex = state.range(2) >= 2;
+  const bool inverse = state.range(2) % 2 == 1;
   const auto kind = complex ? platform::DftKind::complex : platform::DftKind::realToComplex;
-  platform::UniqueDftSetup setup(
-      platform::createDftSetupInParts(kind, m, platform::DftDirection::forward, parts));
+  const auto direction = inverse ? platform::DftDirection::inverse : platform::DftDirection::forward;
+  platform::UniqueDftSetup setup(platform::createDftSetupInParts(kind, m, direction, parts));
   if (!setup) {
     state.SkipWithError("no setup");
     return;
   }
-  const std::vector<double> x = series(complex ? 2 * m : m);
-  platform::DftArray<double> in(complex ? 2 * m : m);
+  // Real samples, or complex values / bins as pairs of doubles.
+  const std::ptrdiff_t values = complex ? 2 * m : inverse ? 2 * (m / 2 + 1) : m;
+  const std::vector<double> x = series(values);
+  platform::DftArray<double> in(values);
   std::copy(x.begin(), x.end(), in.data());
   platform::DftArray<platform::DoubleComplex> out(complex ? m : m / 2 + 1);
+  platform::DftArray<double> realOut(m);
+  auto* inValues = reinterpret_cast<platform::DoubleComplex*>(in.data());
   for (auto _ : state) {
     if (complex) {
-      platform::executeComplexDft(*setup, reinterpret_cast<const platform::DoubleComplex*>(in.data()),
-                                  out.data());
-    } else {
+      platform::executeComplexDft(*setup, inValues, out.data());
+    } else if (!inverse) {
       platform::executeRealForwardDft(*setup, in.data(), out.data());
+    } else {
+      // The real inverse uses its input as scratch: the same bins every time.
+      state.PauseTiming();
+      std::copy(x.begin(), x.end(), in.data());
+      inValues[0].imag = 0.0;
+      inValues[m / 2].imag = 0.0;
+      state.ResumeTiming();
+      platform::executeRealInverseDft(*setup, inValues, realOut.data());
     }
     benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(realOut.data());
   }
-  state.SetLabel(complex ? "c2c" : "r2c");
+  const char* labels[] = {"r2c", "c2r", "c2c forward", "c2c inverse"};
+  state.SetLabel(labels[state.range(2)]);
 }
 
-// Lengths f 2^k as the programs use them, from 2^12 to 2^21, in 1 and kDftParts parts.
+// Lengths f 2^k as the programs use them, from 2^12 to 2^21, in one part, in platform::kDftParts
+// parts and in eight.
 void dftPartsArguments(benchmark::internal::Benchmark* b) {
-  for (int complex = 0; complex <= 1; ++complex) {
+  for (int transform = 0; transform < 4; ++transform) {
     for (std::int64_t m :
-         {std::int64_t{1} << 12, std::int64_t{3} << 12, std::int64_t{1} << 14, std::int64_t{15} << 11,
-          std::int64_t{1} << 15, std::int64_t{5} << 14, std::int64_t{1} << 16, std::int64_t{3} << 15,
-          std::int64_t{1} << 17, std::int64_t{1} << 18, std::int64_t{15} << 16, std::int64_t{1} << 20,
-          std::int64_t{1} << 21}) {
-      for (int parts : {1, platform::kDftParts}) b->Args({m, parts, complex});
+         {std::int64_t{1} << 12, std::int64_t{1} << 14, std::int64_t{1} << 15, std::int64_t{5} << 14,
+          std::int64_t{1} << 16, std::int64_t{3} << 15, std::int64_t{1} << 17, std::int64_t{1} << 18,
+          std::int64_t{15} << 16, std::int64_t{1} << 20, std::int64_t{1} << 21}) {
+      for (int parts : {1, platform::kDftParts, 8}) b->Args({m, parts, transform});
     }
   }
 }

@@ -35,8 +35,8 @@ const Transform kTransforms[] = {
     {"real inverse", DftKind::realToComplex, DftDirection::inverse},
 };
 
-// Lengths from the first one cut into parts, of the forms f 2^k the programs use.
-const std::ptrdiff_t kLongLengths[] = {platform::kDftPartsFromLength, 5 << 15, 15 << 14, 1 << 18};
+// Lengths of the forms f 2^k the programs use.
+const std::ptrdiff_t kLongLengths[] = {1 << 16, 5 << 15, 15 << 14, 1 << 18};
 
 // The input of one transform of length m, in FFTW's layout (see Platform/Dft.hpp): 2m doubles for
 // the complex kind, m samples for a real forward one, m/2 + 1 bins for a real inverse one (the
@@ -71,9 +71,15 @@ std::vector<double> run(const platform::DftSetup& setup, const Transform& t, std
   return {out.data(), out.data() + m};
 }
 
+// A setup as the programs make them.
 UniqueDftSetup setupFor(const Transform& t, std::ptrdiff_t m) {
   return UniqueDftSetup(t.kind == DftKind::complex ? platform::createComplexDftSetup(nullptr, m, t.direction)
                                                    : platform::createRealDftSetup(nullptr, m, t.direction));
+}
+
+// A setup cut into the programs' number of parts, whatever the length.
+UniqueDftSetup inParts(const Transform& t, std::ptrdiff_t m) {
+  return UniqueDftSetup(platform::createDftSetupInParts(t.kind, m, t.direction, platform::kDftParts));
 }
 
 // f() on the calling thread alone: a parallelFor called from inside another runs there.
@@ -106,16 +112,15 @@ TEST(DftParts, SameBitsOnThePoolOnOneThreadAndOnSeveralThreadsAtOnce) {
   for (const Transform& t : kTransforms) {
     for (const std::ptrdiff_t m : kLongLengths) {
       SCOPED_TRACE(std::string(t.what) + ", length " + std::to_string(m));
-      const UniqueDftSetup setup = setupFor(t, m);
+      const UniqueDftSetup setup = inParts(t, m);
       ASSERT_NE(setup, nullptr);
-      EXPECT_EQ(platform::dftSetupParts(*setup), platform::kDftParts);
       const std::vector<double> in = inputFor(t, m, 7);
       const std::vector<double> onPool = run(*setup, t, in);
       EXPECT_EQ(differingBits(onOneThread([&] { return run(*setup, t, in); }), onPool), 0u);
 
       // Setups of one length share their plan, each on its own buffers; two threads outside the
       // pool take turns for it, and the pool's threads run theirs one part after another.
-      const UniqueDftSetup other = setupFor(t, m);
+      const UniqueDftSetup other = inParts(t, m);
       std::vector<double> fromThread;
       std::thread beside([&] { fromThread = run(*other, t, in); });
       const std::vector<double> meanwhile = run(*setup, t, in);
@@ -124,7 +129,7 @@ TEST(DftParts, SameBitsOnThePoolOnOneThreadAndOnSeveralThreadsAtOnce) {
       EXPECT_EQ(differingBits(meanwhile, onPool), 0u);
       std::vector<std::vector<double>> inWorkers(4);
       platform::parallelFor(inWorkers.size(), [&](std::size_t w) {
-        const UniqueDftSetup own = setupFor(t, m);
+        const UniqueDftSetup own = inParts(t, m);
         inWorkers[w] = run(*own, t, in);
       });
       for (const auto& out : inWorkers) EXPECT_EQ(differingBits(out, onPool), 0u);
@@ -167,11 +172,14 @@ TEST(DftParts, TheCutIsTheFixedOneAndDecidesTheBits) {
   }
 }
 
-TEST(DftParts, ShortTransformsAreOnePart) {
+TEST(DftParts, TheProgramsSetupsAreCutWhenLongOnly) {
   for (const Transform& t : kTransforms) {
-    const UniqueDftSetup setup = setupFor(t, platform::kDftPartsFromLength - 2);
-    ASSERT_NE(setup, nullptr);
-    EXPECT_EQ(platform::dftSetupParts(*setup), 1) << t.what;
+    SCOPED_TRACE(t.what);
+    const UniqueDftSetup shortOne = setupFor(t, 1 << 12);
+    const UniqueDftSetup longOne = setupFor(t, 1 << 21);
+    ASSERT_TRUE(shortOne && longOne);
+    EXPECT_EQ(platform::dftSetupParts(*shortOne), 1);
+    EXPECT_EQ(platform::dftSetupParts(*longOne), platform::kDftParts);
   }
 }
 
@@ -182,7 +190,7 @@ TEST(DftParts, FftwStartsNoThreadOfItsOwn) {
   const std::size_t before = threadsOfThisProcess();
   ASSERT_GT(before, 0u);
   for (const Transform& t : kTransforms) {
-    const UniqueDftSetup setup = setupFor(t, 1 << 18);
+    const UniqueDftSetup setup = inParts(t, 1 << 18);
     ASSERT_NE(setup, nullptr);
     run(*setup, t, inputFor(t, 1 << 18, 3));
   }
