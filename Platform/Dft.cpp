@@ -7,16 +7,19 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <numbers>
+#include <tuple>
 #include <utility>
 
 #include "Platform/MemoryPolicy.hpp"
+#include "Platform/Parallel.hpp"
 #include "Platform/Precondition.hpp"
 
-// A setup owns one FFTW plan and the fftw_malloc'd buffers it was planned on.
+// A setup owns fftw_malloc'd buffers and uses one FFTW plan made on buffers like them.
 // Every execution copies the caller's arrays into those buffers, runs the plan
 // and copies the result out. The copies cost one pass each, far below the
 // transform itself, and buy three things: any alignment of the caller's arrays,
@@ -29,13 +32,25 @@
 // execution copies through never take up memory.
 //
 // Callers that keep their data in FFTW's own layouts skip the copies: the plan
-// runs on their arrays when those have the planning arrays' alignment and do not
+// runs on their arrays when those have the buffers' alignment and do not
 // overlap (FFTW's condition for running a plan on other arrays). The same plan on
 // the same values gives the same bits either way.
 //
 // FFTW's planner keeps shared tables (twiddle factors, its record of plans made), so making and
 // destroying plans take one lock of the whole process; running a plan does not, and setups of
 // their own run on any number of threads at once.
+//
+// Setups of one kind, direction and length share one plan, so the plan of a length is made once
+// however many setups (one per thread that transforms) use it: the first of them makes it, the
+// last destroys it, and each runs it on its own buffers (FFTW's new-array execution, which may run
+// one plan on several threads at once). All buffers come from fftw_malloc and so have the
+// alignment of the buffers the plan was made on.
+//
+// Long transforms are planned in a fixed number of parts, which run on the process's pool
+// (platform::parallelFor) through FFTW's threads callback: FFTW starts no thread of its own. How a
+// transform is cut into parts decides its rounding, so the count depends on the length alone,
+// never on the CPUs: on one CPU, inside other parallel work, under a limit on the address space or
+// when the system refuses threads, the same parts run one after the other and give the same bits.
 
 namespace platform {
 
@@ -46,17 +61,64 @@ std::mutex& plannerMutex() {
   return mutex;
 }
 
+// FFTW's parallel loop: job i of `count` is work(jobs + i * size). FFTW's jobs never throw.
+extern "C" void runPartsOnPool(void* (*work)(char*), char* jobs, std::size_t size, int count, void*) {
+  platform::parallelFor(static_cast<std::size_t>(count), [=](std::size_t i) { work(jobs + i * size); });
+}
+
+// Under the planner lock: FFTW's threaded planning, its loops handed to the pool. False when
+// FFTW could not prepare it (it would then plan no transform in parts).
+bool threadedPlanningReady() {
+  static const bool ready = [] {
+    if (fftw_init_threads() == 0) return false;
+    fftw_threads_set_callback(runPartsOnPool, nullptr);
+    return true;
+  }();
+  return ready;
+}
+
+struct PlanKey {
+  DftKind kind;
+  DftDirection direction;
+  std::ptrdiff_t length;
+  int parts;
+  bool operator<(const PlanKey& o) const {
+    return std::tie(kind, direction, length, parts) < std::tie(o.kind, o.direction, o.length, o.parts);
+  }
+};
+
+struct SharedPlan {
+  fftw_plan plan = nullptr;
+  std::size_t users = 0;
+};
+
+// The plans in use, under the planner lock.
+std::map<PlanKey, SharedPlan>& sharedPlans() {
+  static std::map<PlanKey, SharedPlan> plans;
+  return plans;
+}
+
 }  // namespace
+
+// From these lengths on, four parts on the pool's threads take clearly less time than one part
+// (fft_bench, BM_dftParts, all eight CPUs of a shared machine, medians): complex transforms from
+// 2^16 values (x1.5-1.7 there, x2.7-3.4 at 2^20), real forward ones from 2^18 (x1.3-1.6 there,
+// x1.8-2.1 at 2^20). Below, waking the threads costs about as much as they save. FFTW's real
+// inverse in parts gains little or nothing up to 3 2^19 values and x1.5-1.7 from 15 2^17. Run one
+// after the other on one CPU, four parts take as long as one part (within 5 %).
+int dftPartsFor(DftKind kind, DftDirection direction, std::ptrdiff_t length) {
+  const std::ptrdiff_t from = kind == DftKind::complex             ? std::ptrdiff_t{1} << 16
+                              : direction == DftDirection::forward ? std::ptrdiff_t{1} << 18
+                                                                   : std::ptrdiff_t{15} << 17;
+  return length >= from ? kDftParts : 1;
+}
 
 class DftSetup {
  public:
-  DftSetup(DftKind kind, DftDirection direction, std::ptrdiff_t length)
-      : kind_(kind), direction_(direction), length_(length) {}
+  DftSetup(DftKind kind, DftDirection direction, std::ptrdiff_t length, int parts)
+      : kind_(kind), direction_(direction), length_(length), parts_(parts) {}
   ~DftSetup() {
-    if (plan_ != nullptr) {
-      const std::lock_guard<std::mutex> planner(plannerMutex());
-      fftw_destroy_plan(plan_);
-    }
+    if (plan_ != nullptr) release();
     fftw_free(realBuffer_);
     fftw_free(complexIn_);
     fftw_free(complexOut_);
@@ -75,8 +137,15 @@ class DftSetup {
   DftKind kind() const { return kind_; }
   DftDirection direction() const { return direction_; }
   std::ptrdiff_t length() const { return length_; }
+  int parts() const { return parts_; }
 
  private:
+  // The shared plan of this kind, direction, length and part count, made when there is none yet;
+  // nullptr when FFTW cannot serve the length. Under the planner lock.
+  fftw_plan acquire();
+  void release();
+  // Runs the plan on the setup's own buffers.
+  void executeOnBuffers() const;
   void executeComplex(const double* inReal, const double* inImag, double* outReal, double* outImag) const;
   void executeRealForward(const double* inReal, const double* inImag, double* outReal, double* outImag) const;
   void executeRealInverse(const double* inReal, const double* inImag, double* outReal, double* outImag) const;
@@ -89,6 +158,7 @@ class DftSetup {
   DftKind kind_;
   DftDirection direction_;
   std::ptrdiff_t length_;
+  int parts_;
   fftw_plan plan_ = nullptr;
   // Complex kind: complexIn_ and complexOut_ hold M values each.
   // Real kind: realBuffer_ holds the M samples, complexOut_ (forward) or
@@ -122,30 +192,74 @@ void ensureRoomForPlanning(std::ptrdiff_t length) {
 }  // namespace
 
 bool DftSetup::plan() {
-  const int n = static_cast<int>(length_);
   if (kind_ == DftKind::complex) {
     complexIn_ = allocated(fftw_alloc_complex(static_cast<std::size_t>(length_)));
     complexOut_ = allocated(fftw_alloc_complex(static_cast<std::size_t>(length_)));
-    ensureRoomForPlanning(length_);
-    const int sign = direction_ == DftDirection::forward ? FFTW_FORWARD : FFTW_BACKWARD;
-    const std::lock_guard<std::mutex> planner(plannerMutex());
-    plan_ = fftw_plan_dft_1d(n, complexIn_, complexOut_, sign, FFTW_ESTIMATE);
   } else {
     const std::size_t bins = static_cast<std::size_t>(length_ / 2 + 1);
     realBuffer_ = allocated(fftw_alloc_real(static_cast<std::size_t>(length_)));
     if (direction_ == DftDirection::forward) {
       complexOut_ = allocated(fftw_alloc_complex(bins));
-      ensureRoomForPlanning(length_);
-      const std::lock_guard<std::mutex> planner(plannerMutex());
-      plan_ = fftw_plan_dft_r2c_1d(n, realBuffer_, complexOut_, FFTW_ESTIMATE);
     } else {
       complexIn_ = allocated(fftw_alloc_complex(bins));
-      ensureRoomForPlanning(length_);
-      const std::lock_guard<std::mutex> planner(plannerMutex());
-      plan_ = fftw_plan_dft_c2r_1d(n, complexIn_, realBuffer_, FFTW_ESTIMATE);
     }
   }
+  const std::lock_guard<std::mutex> planner(plannerMutex());
+  plan_ = acquire();
   return plan_ != nullptr;
+}
+
+fftw_plan DftSetup::acquire() {
+  const PlanKey key{kind_, direction_, length_, parts_};
+  auto found = sharedPlans().find(key);
+  if (found != sharedPlans().end()) {
+    ++found->second.users;
+    return found->second.plan;
+  }
+  // FFTW's planner is told the part count of every plan, so its threads are prepared first. Should
+  // that ever fail, transforms in one part are still planned as FFTW plans them without threads.
+  const bool threaded = threadedPlanningReady();
+  if (parts_ > 1 && !threaded) return nullptr;
+  ensureRoomForPlanning(length_);
+  // Reserved before planning, so that a plan once made is always recorded (std::bad_alloc
+  // leaves nothing behind).
+  found = sharedPlans().emplace(key, SharedPlan{}).first;
+  const int n = static_cast<int>(length_);
+  if (threaded) fftw_plan_with_nthreads(parts_);
+  fftw_plan made = nullptr;
+  if (kind_ == DftKind::complex) {
+    const int sign = direction_ == DftDirection::forward ? FFTW_FORWARD : FFTW_BACKWARD;
+    made = fftw_plan_dft_1d(n, complexIn_, complexOut_, sign, FFTW_ESTIMATE);
+  } else if (direction_ == DftDirection::forward) {
+    made = fftw_plan_dft_r2c_1d(n, realBuffer_, complexOut_, FFTW_ESTIMATE);
+  } else {
+    made = fftw_plan_dft_c2r_1d(n, complexIn_, realBuffer_, FFTW_ESTIMATE);
+  }
+  if (made == nullptr) {
+    sharedPlans().erase(found);
+    return nullptr;
+  }
+  found->second = SharedPlan{made, 1};
+  return made;
+}
+
+void DftSetup::release() {
+  const std::lock_guard<std::mutex> planner(plannerMutex());
+  const auto found = sharedPlans().find(PlanKey{kind_, direction_, length_, parts_});
+  if (--found->second.users == 0) {
+    fftw_destroy_plan(found->second.plan);
+    sharedPlans().erase(found);
+  }
+}
+
+void DftSetup::executeOnBuffers() const {
+  if (kind_ == DftKind::complex) {
+    fftw_execute_dft(plan_, complexIn_, complexOut_);
+  } else if (direction_ == DftDirection::forward) {
+    fftw_execute_dft_r2c(plan_, realBuffer_, complexOut_);
+  } else {
+    fftw_execute_dft_c2r(plan_, complexIn_, realBuffer_);
+  }
 }
 
 void DftSetup::execute(const double* inReal, const double* inImag, double* outReal, double* outImag) const {
@@ -165,7 +279,7 @@ void DftSetup::executeComplex(const double* inReal, const double* inImag, double
     complexIn_[k][0] = inReal[k];
     complexIn_[k][1] = inImag[k];
   }
-  fftw_execute(plan_);
+  executeOnBuffers();
   for (std::ptrdiff_t k = 0; k < m; ++k) {
     outReal[k] = complexOut_[k][0];
     outImag[k] = complexOut_[k][1];
@@ -182,7 +296,7 @@ void DftSetup::executeRealForward(const double* inReal, const double* inImag, do
     realBuffer_[2 * j] = inReal[j];
     realBuffer_[2 * j + 1] = inImag[j];
   }
-  fftw_execute(plan_);
+  executeOnBuffers();
   // Doubling is exact, so the packed values carry FFTW's rounding unchanged.
   outReal[0] = 2.0 * complexOut_[0][0];
   outImag[0] = 2.0 * complexOut_[h][0];
@@ -206,7 +320,7 @@ void DftSetup::executeRealInverse(const double* inReal, const double* inImag, do
     complexIn_[k][0] = inReal[k];
     complexIn_[k][1] = inImag[k];
   }
-  fftw_execute(plan_);
+  executeOnBuffers();
   for (std::ptrdiff_t j = 0; j < h; ++j) {
     outReal[j] = realBuffer_[2 * j];
     outImag[j] = realBuffer_[2 * j + 1];
@@ -244,7 +358,7 @@ void DftSetup::executeComplexNative(const DoubleComplex* in, DoubleComplex* out)
     return;
   }
   std::memcpy(complexIn_, in, bytes);
-  fftw_execute(plan_);
+  executeOnBuffers();
   std::memcpy(out, complexOut_, bytes);
 }
 
@@ -256,7 +370,7 @@ void DftSetup::executeRealForwardNative(const double* in, DoubleComplex* out) co
     return;
   }
   std::memcpy(realBuffer_, in, inBytes);
-  fftw_execute(plan_);
+  executeOnBuffers();
   std::memcpy(out, complexOut_, outBytes);
 }
 
@@ -268,7 +382,7 @@ void DftSetup::executeRealInverseNative(DoubleComplex* in, double* out) const {
     return;
   }
   std::memcpy(complexIn_, in, inBytes);
-  fftw_execute(plan_);
+  executeOnBuffers();
   std::memcpy(out, realBuffer_, outBytes);
 }
 
@@ -279,27 +393,33 @@ std::function<bool(DftKind, std::ptrdiff_t)>& refusalHook() {
   return hook;
 }
 
-DftSetup* createSetup(DftKind kind, std::ptrdiff_t length, DftDirection direction) {
+DftSetup* createSetup(DftKind kind, std::ptrdiff_t length, DftDirection direction, int parts) {
   if (direction != DftDirection::forward && direction != DftDirection::inverse) return nullptr;
   // FFTW's plain planner takes an int length.
   if (length < 1 || length > INT_MAX) return nullptr;
   if (kind == DftKind::realToComplex && length % 2 != 0) return nullptr;
+  if (parts < 1) return nullptr;
   if (refusalHook() && refusalHook()(kind, length)) return nullptr;
-  auto setup = std::make_unique<DftSetup>(kind, direction, length);
+  auto setup = std::make_unique<DftSetup>(kind, direction, length, parts);
   if (!setup->plan()) return nullptr;
   return setup.release();
 }
 
 }  // namespace
 
-// An earlier setup would only save planning time, which FFTW_ESTIMATE keeps
-// small already, so every setup is planned afresh.
+// An earlier setup would only save planning time, which FFTW_ESTIMATE keeps small and the shared
+// plans save anyway, so `previous` is not needed.
 DftSetup* createComplexDftSetup(const DftSetup* /*previous*/, std::ptrdiff_t length, DftDirection direction) {
-  return createSetup(DftKind::complex, length, direction);
+  return createSetup(DftKind::complex, length, direction, dftPartsFor(DftKind::complex, direction, length));
 }
 
 DftSetup* createRealDftSetup(const DftSetup* /*previous*/, std::ptrdiff_t length, DftDirection direction) {
-  return createSetup(DftKind::realToComplex, length, direction);
+  return createSetup(DftKind::realToComplex, length, direction,
+                     dftPartsFor(DftKind::realToComplex, direction, length));
+}
+
+DftSetup* createDftSetupInParts(DftKind kind, std::ptrdiff_t length, DftDirection direction, int parts) {
+  return createSetup(kind, length, direction, parts);
 }
 
 void destroyDftSetup(DftSetup* setup) { delete setup; }
@@ -307,6 +427,7 @@ void destroyDftSetup(DftSetup* setup) { delete setup; }
 std::ptrdiff_t dftSetupLength(const DftSetup& setup) { return setup.length(); }
 DftKind dftSetupKind(const DftSetup& setup) { return setup.kind(); }
 DftDirection dftSetupDirection(const DftSetup& setup) { return setup.direction(); }
+int dftSetupParts(const DftSetup& setup) { return setup.parts(); }
 
 void executeDft(const DftSetup& setup, const double* inReal, const double* inImag, double* outReal,
                 double* outImag) {

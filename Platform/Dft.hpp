@@ -24,6 +24,11 @@
 // - Setups may be created and destroyed on any thread: FFTW's planner, which is not
 //   thread-safe, is used under one lock of the whole process. Each thread that transforms
 //   at the same time as others needs a setup of its own.
+// - A long transform is cut into kDftParts parts (dftPartsFor), which run on the process's pool
+//   (Platform/Parallel.hpp): on several threads where there are, one after the other on one CPU
+//   or inside other parallel work. The cut may decide the rounding, so it depends on the kind,
+//   direction and length alone and the bits are the same on any number of CPUs; they may differ
+//   in the last places from those of the same transform in another number of parts.
 
 #include <cstddef>
 #include <functional>
@@ -39,6 +44,12 @@ enum class DftKind { complex, realToComplex };
 
 class DftSetup;
 
+inline constexpr int kDftParts = 4;
+
+// The parts a setup of this kind, direction and length is cut into: kDftParts from the length on
+// where they pay, else 1.
+int dftPartsFor(DftKind kind, DftDirection direction, std::ptrdiff_t length);
+
 // `previous` may name an earlier setup to share work with; it may be nullptr and
 // stays valid and owned by its creator either way.
 DftSetup* createComplexDftSetup(const DftSetup* previous, std::ptrdiff_t length, DftDirection direction);
@@ -48,6 +59,7 @@ void destroyDftSetup(DftSetup* setup);  // nullptr is ignored
 std::ptrdiff_t dftSetupLength(const DftSetup& setup);
 DftKind dftSetupKind(const DftSetup& setup);
 DftDirection dftSetupDirection(const DftSetup& setup);
+int dftSetupParts(const DftSetup& setup);
 
 // Runs a setup. Complex: M values in and out. Real-to-complex: M/2 values in and out.
 void executeDft(const DftSetup& setup, const double* inReal, const double* inImag, double* outReal,
@@ -109,6 +121,10 @@ class DftArray {
 
 extern template class DftArray<double>;
 extern template class DftArray<DoubleComplex>;
+
+// Test and benchmark seam: a setup cut into `parts` parts (>= 1) whatever its length; its bits
+// are those of every setup of the same kind, direction, length and part count.
+DftSetup* createDftSetupInParts(DftKind kind, std::ptrdiff_t length, DftDirection direction, int parts);
 
 // Test seam: while installed, creation yields nullptr whenever the hook answers
 // true for the kind and length asked for. Pass an empty function to remove it.

@@ -168,3 +168,15 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& work
 }
 
 }  // namespace platform
+
+namespace platform {
+
+std::size_t parallelPartCount(std::size_t items, std::size_t minItems) {
+  constexpr std::size_t kPartsPerThread = 4;
+  const std::size_t threads = parallelThreadCount();
+  if (items < minItems || items < 2 || threads == 1) return 1;
+  const std::size_t parts = threads * kPartsPerThread;
+  return items < parts ? items : parts;
+}
+
+}  // namespace platform

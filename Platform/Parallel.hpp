@@ -39,4 +39,18 @@ std::size_t parallelThreadCount();
 
 void parallelFor(std::size_t count, const std::function<void(std::size_t)>& work);
 
+// ---- How many parts ----
+//
+// The one rule for cutting work into the indexes of a parallelFor, for work whose bits do not
+// depend on the cut (each item's result is its own, or per-item parts are combined in item
+// order): 1 part for fewer than `minItems` items, where waking the pool's threads costs more than
+// they save, and for a caller that may use one thread (one CPU, or a call from inside work);
+// otherwise four parts per thread the caller may use, so that a thread slowed by other work
+// leaves its share to the others, and at most one part per item.
+//
+// Work whose rounding depends on the cut (a sum taken in parts, a transform in parts) must not
+// use it: such work is cut by its length alone (blocks of a fixed size, or a fixed count as the
+// DFT setups of Platform/Dft.hpp are), so that its bits are the same on any number of CPUs.
+std::size_t parallelPartCount(std::size_t items, std::size_t minItems);
+
 }  // namespace platform

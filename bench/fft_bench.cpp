@@ -1,8 +1,11 @@
 // Power spectrum of a real series: with a setup made per call, with one setup
 // passed to every call (as the NAFF engine and the chunk loop do), and a plain
-// O(N^2) DFT as the baseline.
+// O(N^2) DFT as the baseline. Then one transform in FFTW's own layout, planned in one part and
+// in platform::kDftParts parts (run on the pool), to find the length from which the parts pay:
+// run it on every CPU and under `taskset -c 0`.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -82,8 +85,65 @@ void BM_realfftmag_plainDft(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// One transform of length range(0) in range(1) parts, in FFTW's layout; range(2): 0 real forward,
+// 1 real inverse, 2 complex forward, 3 complex inverse.
+void BM_dftParts(benchmark::State& state) {
+  const std::ptrdiff_t m = state.range(0);
+  const int parts = static_cast<int>(state.range(1));
+  const bool complex = state.range(2) >= 2;
+  const bool inverse = state.range(2) % 2 == 1;
+  const auto kind = complex ? platform::DftKind::complex : platform::DftKind::realToComplex;
+  const auto direction = inverse ? platform::DftDirection::inverse : platform::DftDirection::forward;
+  platform::UniqueDftSetup setup(platform::createDftSetupInParts(kind, m, direction, parts));
+  if (!setup) {
+    state.SkipWithError("no setup");
+    return;
+  }
+  // Real samples, or complex values / bins as pairs of doubles.
+  const std::ptrdiff_t values = complex ? 2 * m : inverse ? 2 * (m / 2 + 1) : m;
+  const std::vector<double> x = series(values);
+  platform::DftArray<double> in(values);
+  std::copy(x.begin(), x.end(), in.data());
+  platform::DftArray<platform::DoubleComplex> out(complex ? m : m / 2 + 1);
+  platform::DftArray<double> realOut(m);
+  auto* inValues = reinterpret_cast<platform::DoubleComplex*>(in.data());
+  for (auto _ : state) {
+    if (complex) {
+      platform::executeComplexDft(*setup, inValues, out.data());
+    } else if (!inverse) {
+      platform::executeRealForwardDft(*setup, in.data(), out.data());
+    } else {
+      // The real inverse uses its input as scratch: the same bins every time.
+      state.PauseTiming();
+      std::copy(x.begin(), x.end(), in.data());
+      inValues[0].imag = 0.0;
+      inValues[m / 2].imag = 0.0;
+      state.ResumeTiming();
+      platform::executeRealInverseDft(*setup, inValues, realOut.data());
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(realOut.data());
+  }
+  const char* labels[] = {"r2c", "c2r", "c2c forward", "c2c inverse"};
+  state.SetLabel(labels[state.range(2)]);
+}
+
+// Lengths f 2^k as the programs use them, from 2^12 to 2^21, in one part, in platform::kDftParts
+// parts and in eight.
+void dftPartsArguments(benchmark::internal::Benchmark* b) {
+  for (int transform = 0; transform < 4; ++transform) {
+    for (std::int64_t m :
+         {std::int64_t{1} << 12, std::int64_t{1} << 14, std::int64_t{1} << 15, std::int64_t{5} << 14,
+          std::int64_t{1} << 16, std::int64_t{3} << 15, std::int64_t{1} << 17, std::int64_t{1} << 18,
+          std::int64_t{15} << 16, std::int64_t{1} << 20, std::int64_t{1} << 21}) {
+      for (int parts : {1, platform::kDftParts, 8}) b->Args({m, parts, transform});
+    }
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_dftParts)->Apply(dftPartsArguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_realfftmag_ownSetup)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_realfftmag_passedSetup)
     ->RangeMultiplier(10)

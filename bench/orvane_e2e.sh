@@ -5,7 +5,8 @@
 # 2. One CPU (`taskset -c 0`) against every CPU, taking turns in the same run, on the 1e6-line
 #    real series and on a 1e6-line complex one (`-C`, the series of naff_bench as columns
 #    i, re, im): minimum wall time of RUNS (5) runs each. With OLD=path/to/an/older/orvane the
-#    older build takes its turns too, so that one-CPU figures of both builds come from one run.
+#    older build takes its turns too, on one CPU and on every CPU, so that the figures of both
+#    builds come from one run.
 #    The outputs of every build and CPU set must be the same bytes; the script stops if not.
 # Usage: [RUNS=5] [OLD=path/to/old/orvane] bench/orvane_e2e.sh [path/to/orvane]
 set -euo pipefail
@@ -41,8 +42,7 @@ for case, args in cases:
     best, outputs = {}, {}
     for _ in range(runs):
         for name, bin in zip(names, builds):
-            cpu_sets = ["0", all_cpus] if name == "new" else ["0"]
-            for cpus in cpu_sets:
+            for cpus in ["0", all_cpus]:
                 t = time.perf_counter()
                 p = subprocess.run(["taskset", "-c", cpus, bin, *args], stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL, check=True)
@@ -52,7 +52,7 @@ for case, args in cases:
                 outputs.setdefault(p.stdout, []).append(key)
     if len(outputs) != 1:
         sys.exit(f"{case}: the outputs differ between " + " / ".join(str(v[0]) for v in outputs.values()))
-    print(f"{case:>8} N = 1e6: " + ", ".join(f"{n} {c} {t:.3f} s" for (n, c), t in best.items()) +
-          f"; ratio {best[('new', '1 CPU')] / best[('new', 'all CPUs')]:.1f}x")
+    print(f"{case:>8} N = 1e6: " + ", ".join(f"{n} {c} {t:.3f} s" for (n, c), t in best.items()) + "; ratio " +
+          ", ".join(f"{n} {best[(n, '1 CPU')] / best[(n, 'all CPUs')]:.1f}x" for n in names))
 print(f"load average after: {os.getloadavg()[0]:.1f}")
 PY

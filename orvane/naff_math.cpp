@@ -36,12 +36,11 @@ constexpr std::size_t kParallelMinElements = std::size_t{1} << 17;
 // body(begin, end) over consecutive ranges that cover [0, count) once. Each element's value
 // must depend on nothing but its own inputs, so the bits do not depend on the ranges.
 void inRanges(std::size_t count, const std::function<void(std::size_t, std::size_t)>& body) {
-  const std::size_t threads = platform::parallelThreadCount();
-  if (count < kParallelMinElements || threads == 1) {
+  const std::size_t runs = platform::parallelPartCount(count, kParallelMinElements);
+  if (runs == 1) {
     body(0, count);
     return;
   }
-  const std::size_t runs = 2 * threads;
   platform::parallelFor(runs, [&](std::size_t r) { body(count * r / runs, count * (r + 1) / runs); });
 }
 
@@ -405,8 +404,7 @@ NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double
     double power = 0.0;
     std::int64_t bin = 0;
   };
-  // Two ranges a thread at most; parallelThreadCount() is never above availableCpuCount().
-  std::vector<Peak> peaks(2 * platform::availableCpuCount());
+  std::vector<Peak> peaks;  // one per range of the search
   double previousRms = rms0;
   std::int64_t k = 0;
   while (k < maxFrequencies) {
@@ -428,12 +426,12 @@ NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double
       return peak;
     };
     Peak best;
-    const std::size_t threads = platform::parallelThreadCount();
-    if (static_cast<std::size_t>(bins) < kParallelMinElements || threads == 1) {
+    const auto total = static_cast<std::size_t>(bins);
+    const std::size_t ranges = platform::parallelPartCount(total, kParallelMinElements);
+    if (ranges == 1) {
       best = searchRange(0, bins);
     } else {
-      const std::size_t ranges = 2 * threads;
-      const auto total = static_cast<std::size_t>(bins);
+      peaks.resize(ranges);
       platform::parallelFor(ranges, [&](std::size_t r) {
         peaks[r] = searchRange(static_cast<std::int64_t>(total * r / ranges),
                                static_cast<std::int64_t>(total * (r + 1) / ranges));

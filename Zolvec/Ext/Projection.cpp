@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Platform/Parallel.hpp"
@@ -55,11 +56,20 @@ typedef double V4 __attribute__((vector_size(32)));
   return (static_cast<double>(i) * omega) * dt;
 }
 
-struct PhaseTable {
+struct alignas(32) PhaseTable {
   double angle[kBlock];
   double cos[kBlock];
   double sin[kBlock];
 };
+
+// The table of the calling thread, filled anew by every sweep. At 24 KB it stays off the stack:
+// the pool's threads get the process's stack limit as their stack size, and a run under a small
+// limit (ulimit -s) must not overflow it. It is made on a thread's first sweep and kept while the
+// thread lives; a sweep hands it to no code that could sweep again on the same thread.
+PhaseTable& threadPhaseTable() {
+  thread_local const std::unique_ptr<PhaseTable> table = std::make_unique<PhaseTable>();
+  return *table;
+}
 
 // g_j = fl(j * step) for j < size (size <= kBlock) with their cosines and sines.
 [[gnu::always_inline]] inline void fillPhaseTable(PhaseTable& table, double step, std::size_t size) {
@@ -176,14 +186,14 @@ template <bool kInBlockFrame, class Consumer>
 
 std::size_t blockCount(std::size_t n) { return (n + kBlock - 1) / kBlock; }
 
-// The whole series on the calling thread, the table on its stack.
+// The whole series on the calling thread.
 template <bool kInBlockFrame, class Consumer>
 [[gnu::always_inline]] inline void sweep(std::size_t n, double omega, double dt, Consumer& consumer) {
   if (!fastPathHolds(n, omega, dt)) {
     sweepBlocks<kInBlockFrame>(n, omega, dt, nullptr, 0, blockCount(n), consumer);
     return;
   }
-  alignas(32) PhaseTable table;
+  PhaseTable& table = threadPhaseTable();
   fillPhaseTable(table, omega * dt, std::min(n, kBlock));
   sweepBlocks<kInBlockFrame>(n, omega, dt, &table, 0, blockCount(n), consumer);
 }
@@ -349,10 +359,11 @@ struct LineSubtraction {
 // 35 us before any work is done (projection_bench, BM_fourierSums_real, `taskset -c 0` against
 // all CPUs).
 constexpr std::size_t kParallelMinSamples = std::size_t{1} << 17;
-// Runs per thread: enough that a thread slowed by other work leaves its share to the others.
-constexpr std::size_t kRunsPerThread = 4;
 
-bool worthThreads(std::size_t n) { return n >= kParallelMinSamples && platform::parallelThreadCount() > 1; }
+// The runs of consecutive blocks a series of n samples is swept in (1: on the calling thread).
+std::size_t runsFor(std::size_t n) {
+  return platform::parallelPartCount(blockCount(n), kParallelMinSamples / kBlock);
+}
 
 enum class Kernel { fourierReal, fourierComplex, projectionReal, projectionComplex, lineSubtraction };
 
@@ -419,17 +430,16 @@ __attribute__((target_clones("avx2", "default"))) void sweepRunOf(const Job& job
   }
 }
 
-// Sweeps every block of the job on the pool's threads.
-void sweepOnThreads(Job& job) {
+// Sweeps every block of the job in `runs` runs on the pool's threads.
+void sweepOnThreads(Job& job, std::size_t runs) {
   const std::size_t blocks = blockCount(job.n);
-  alignas(32) PhaseTable table;
   if (fastPathHolds(job.n, job.omega, job.dt)) {
     // The one-thread sweep fills the table only as far as the series goes; a series long
-    // enough for threads fills it all.
+    // enough for threads fills it all. The runs only read it.
+    PhaseTable& table = threadPhaseTable();
     fillFullPhaseTable(table, job.omega * job.dt);
     job.table = &table;
   }
-  const std::size_t runs = std::min(blocks, platform::parallelThreadCount() * kRunsPerThread);
   const Job& shared = job;
   platform::parallelFor(runs, [&shared, blocks, runs](std::size_t r) {
     sweepRunOf(shared, blocks * r / runs, blocks * (r + 1) / runs);
@@ -437,20 +447,20 @@ void sweepOnThreads(Job& job) {
 }
 
 template <bool kComplex>
-FourierSums fourierSumsOnThreads(Job job) {
+FourierSums fourierSumsOnThreads(Job job, std::size_t runs) {
   std::vector<FourierSums> parts(blockCount(job.n));
   job.fourierParts = parts.data();
-  sweepOnThreads(job);
+  sweepOnThreads(job, runs);
   FourierSums total;
   for (const FourierSums& part : parts) addPart<kComplex>(total, part);
   return total;
 }
 
 template <bool kComplex>
-ProjectionSums projectionSumsOnThreads(Job job) {
+ProjectionSums projectionSumsOnThreads(Job job, std::size_t runs) {
   std::vector<ProjectionSums> parts(blockCount(job.n));
   job.projectionParts = parts.data();
-  sweepOnThreads(job);
+  sweepOnThreads(job, runs);
   ProjectionSums total;
   for (const ProjectionSums& part : parts) addPart<kComplex>(total, part);
   return total;
@@ -460,9 +470,9 @@ ProjectionSums projectionSumsOnThreads(Job job) {
 
 __attribute__((target_clones("avx2", "default"))) FourierSums fourierSums(std::span<const double> re,
                                                                           double omega, double dt) {
-  if (worthThreads(re.size())) {
+  if (const std::size_t runs = runsFor(re.size()); runs > 1) {
     return fourierSumsOnThreads<false>(
-        {.kernel = Kernel::fourierReal, .n = re.size(), .omega = omega, .dt = dt, .re = re.data()});
+        {.kernel = Kernel::fourierReal, .n = re.size(), .omega = omega, .dt = dt, .re = re.data()}, runs);
   }
   FourierSumsConsumer<false> sums{re.data(), nullptr};
   sweep<true>(re.size(), omega, dt, sums);
@@ -473,13 +483,14 @@ __attribute__((target_clones("avx2", "default"))) FourierSums fourierSums(std::s
                                                                           std::span<const double> im,
                                                                           double omega, double dt) {
   ZV_PRECONDITION(re.size() == im.size());
-  if (worthThreads(re.size())) {
+  if (const std::size_t runs = runsFor(re.size()); runs > 1) {
     return fourierSumsOnThreads<true>({.kernel = Kernel::fourierComplex,
                                        .n = re.size(),
                                        .omega = omega,
                                        .dt = dt,
                                        .re = re.data(),
-                                       .im = im.data()});
+                                       .im = im.data()},
+                                      runs);
   }
   FourierSumsConsumer<true> sums{re.data(), im.data()};
   sweep<true>(re.size(), omega, dt, sums);
@@ -489,13 +500,14 @@ __attribute__((target_clones("avx2", "default"))) FourierSums fourierSums(std::s
 __attribute__((target_clones("avx2", "default"))) ProjectionSums projectionSums(
     std::span<const double> window, std::span<const double> re, double omega, double dt) {
   ZV_PRECONDITION(window.size() == re.size());
-  if (worthThreads(re.size())) {
+  if (const std::size_t runs = runsFor(re.size()); runs > 1) {
     return projectionSumsOnThreads<false>({.kernel = Kernel::projectionReal,
                                            .n = re.size(),
                                            .omega = omega,
                                            .dt = dt,
                                            .h = window.data(),
-                                           .re = re.data()});
+                                           .re = re.data()},
+                                          runs);
   }
   ProjectionSumsConsumer<false> sums{window.data(), re.data(), nullptr};
   sweep<false>(re.size(), omega, dt, sums);
@@ -506,14 +518,15 @@ __attribute__((target_clones("avx2", "default"))) ProjectionSums projectionSums(
     std::span<const double> window, std::span<const double> re, std::span<const double> im, double omega,
     double dt) {
   ZV_PRECONDITION(window.size() == re.size() && re.size() == im.size());
-  if (worthThreads(re.size())) {
+  if (const std::size_t runs = runsFor(re.size()); runs > 1) {
     return projectionSumsOnThreads<true>({.kernel = Kernel::projectionComplex,
                                           .n = re.size(),
                                           .omega = omega,
                                           .dt = dt,
                                           .h = window.data(),
                                           .re = re.data(),
-                                          .im = im.data()});
+                                          .im = im.data()},
+                                         runs);
   }
   ProjectionSumsConsumer<true> sums{window.data(), re.data(), im.data()};
   sweep<false>(re.size(), omega, dt, sums);
@@ -527,7 +540,7 @@ __attribute__((target_clones("avx2", "default"))) void subtractWindowedLine(std:
   ZV_PRECONDITION(window.size() == data.size() && out.size() == data.size());
   // Each sample is read before its own slot is written, and no block reads another's
   // samples, so out may be data itself.
-  if (worthThreads(data.size())) {
+  if (const std::size_t runs = runsFor(data.size()); runs > 1) {
     Job job{.kernel = Kernel::lineSubtraction,
             .n = data.size(),
             .omega = omega,
@@ -537,7 +550,7 @@ __attribute__((target_clones("avx2", "default"))) void subtractWindowedLine(std:
             .out = out.data(),
             .a = a,
             .b = b};
-    sweepOnThreads(job);
+    sweepOnThreads(job, runs);
     return;
   }
   LineSubtraction line{window.data(), data.data(), out.data(), a, b};

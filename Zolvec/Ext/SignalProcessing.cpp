@@ -103,7 +103,9 @@ std::vector<double> unwrap(const std::vector<double>& x) {
   constexpr std::ptrdiff_t kBlock = 1 << 15;
   const std::ptrdiff_t steps = n - 1;
   const auto blocks = static_cast<std::size_t>((steps + kBlock - 1) / kBlock);
-  if (platform::parallelThreadCount() > 1 && blocks > 1) {
+  // The blocks are cut by the length alone; they pay for a second pass only where they run on
+  // more than one thread.
+  if (platform::parallelPartCount(blocks, 2) > 1) {
     // The running correction is a sum of whole numbers. While the sum of their sizes stays
     // below 2^53 every partial sum is exact, in any grouping, so the blocks' sums added to
     // each other give the bits of one running sum. Beyond that (or with a step that is no

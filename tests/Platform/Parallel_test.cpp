@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -88,6 +89,28 @@ TEST(Parallel, CallsFromSeveralThreadsTakeTurns) {
   }
   for (std::thread& t : callers) t.join();
   for (long s : sums) EXPECT_EQ(s, 50 * 120);
+}
+
+TEST(Parallel, PartCountFollowsTheItemsAndTheThreadsTheCallerMayUse) {
+  const std::size_t cpus = platform::availableCpuCount();
+  struct Case {
+    std::size_t items, minItems, parts;
+  };
+  const Case cases[] = {
+      {0, 0, 1},                                                            // nothing to cut
+      {1, 1, 1},                                                            // one item: one part
+      {999, 1000, 1},                                                       // below the least worth cutting
+      {1000, 1000, cpus == 1 ? 1 : std::min<std::size_t>(1000, 4 * cpus)},  // four a thread ...
+      {3, 1, cpus == 1 ? 1 : std::min<std::size_t>(3, 4 * cpus)},           // ... and no more than items
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::parallelPartCount(c.items, c.minItems), c.parts) << c.items << " items";
+  }
+  // Inside work the caller may use its own thread only.
+  std::vector<std::size_t> nested(2);
+  platform::parallelFor(nested.size(),
+                        [&](std::size_t i) { nested[i] = platform::parallelPartCount(1000, 1); });
+  EXPECT_EQ(nested, (std::vector<std::size_t>{1, 1}));
 }
 
 TEST(Parallel, TheCpuCountIsThatOfTheAffinityMask) {

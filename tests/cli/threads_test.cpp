@@ -3,7 +3,9 @@
 // all the process may use, when it has fewer) and compares standard output, standard error
 // (without the log prefixes, whose process and thread numbers differ) and the exit status byte
 // for byte. The inputs are long enough to take the parallel paths: long series for orvane's
-// engine and kestrin, many chunks for orvane's chunked runs.
+// engine and kestrin (with transforms long enough to run in parts on the pool), many chunks for
+// orvane's chunked runs. Runs under limits (address space, stack) and with every new thread
+// refused must give the bytes of the run on one CPU too.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <unistd.h>
@@ -19,6 +21,14 @@
 #include "cli/ProgramTest.hpp"
 
 namespace {
+
+// ThreadSanitizer, like AddressSanitizer (cli::kSanitized), needs more address space and stack
+// than the limits below leave.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitized = true;
+#else
+constexpr bool kThreadSanitized = false;
+#endif
 
 // The CPUs this process may run on, in increasing order.
 std::vector<int> allowedCpus() {
@@ -125,14 +135,38 @@ class Threads : public cli::ProgramTest {
   }
 
   // A run of the program restricted to the CPUs, with standard error without the log prefixes.
-  cli::ProcessResult runOn(const std::string& cpus, const std::string& program, const std::vector<std::string>& args) {
+  cli::ProcessResult runOn(const std::string& cpus, const std::string& program,
+                           const std::vector<std::string>& args) {
     cli::ProcessRequest r = request({});
     r.program = taskset_;
     r.arguments = {"-c", cpus, program};
     r.arguments.insert(r.arguments.end(), args.begin(), args.end());
+    return finished(r);
+  }
+
+  // The same through `sh -c "<shellPrefix>exec taskset ..."` (for ulimit), with every new thread
+  // refused when `refuseThreads` is set.
+  cli::ProcessResult runLimited(const std::string& shellPrefix, bool refuseThreads, const std::string& cpus,
+                                const std::string& program, const std::vector<std::string>& args) {
+    cli::ProcessRequest r = request({});
+    r.program = "/bin/sh";
+    r.arguments = {"-c", shellPrefix + "exec \"$@\"", "sh", taskset_, "-c", cpus, program};
+    r.arguments.insert(r.arguments.end(), args.begin(), args.end());
+    if (refuseThreads) {
+      r.environment["LD_PRELOAD"] = REFUSE_THREADS_LIBRARY;
+      // AddressSanitizer wants its runtime first among the libraries; the preloaded one needs none.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      r.environment["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+    }
+    return finished(r);
+  }
+
+  cli::ProcessResult finished(const cli::ProcessRequest& r) {
+    cli::ProcessRequest timed = r;
     // A deadlock fails the test instead of stopping the suite; sanitizer builds run slowly.
-    r.timeoutSeconds = 600;
-    cli::ProcessResult p = cli::runProcess(r);
+    timed.timeoutSeconds = 600;
+    cli::ProcessResult p = cli::runProcess(timed);
+    EXPECT_FALSE(p.timedOut);
     p.err = cli::withoutLogPrefixes(p.err);
     return p;
   }
@@ -142,8 +176,6 @@ class Threads : public cli::ProgramTest {
   cli::ProcessResult sameOnOneAndManyCpus(const std::string& program, const std::vector<std::string>& args) {
     const cli::ProcessResult one = runOn(oneCpu_, program, args);
     const cli::ProcessResult many = runOn(manyCpus_, program, args);
-    EXPECT_FALSE(one.timedOut);
-    EXPECT_FALSE(many.timedOut);
     EXPECT_EQ(one.status, many.status) << "CPUs " << manyCpus_ << ", standard error:\n" << many.err;
     // Whole texts of megabytes make unreadable failures: say where they part instead.
     expectSameText("standard output", one.out, many.out);
@@ -159,9 +191,9 @@ class Threads : public cli::ProgramTest {
     const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
     const std::size_t line = occurrences(one.substr(0, from), "\n") + 1;
     ADD_FAILURE() << what << " differs between CPU " << oneCpu_ << " and CPUs " << manyCpus_ << " on line "
-                  << line << " (sizes " << one.size() << " and " << many.size() << "):\n  one:  "
-                  << one.substr(from, one.find('\n', from) - from) << "\n  many: "
-                  << many.substr(from, many.find('\n', from) - from);
+                  << line << " (sizes " << one.size() << " and " << many.size()
+                  << "):\n  one:  " << one.substr(from, one.find('\n', from) - from)
+                  << "\n  many: " << many.substr(from, many.find('\n', from) - from);
   }
 
   std::string taskset_;
@@ -169,26 +201,35 @@ class Threads : public cli::ProgramTest {
   std::string manyCpus_;
 };
 
+// The transforms of these lengths (2^18 and 5 2^16 values) run in parts on the pool.
 TEST_F(Threads, OrvaneOnOneLongSeries) {
   const int n = 1 << 18;
-  const std::string real = file("real.tsv", linesSeriesText(n, false));
-  const std::string complex = file("complex.tsv", linesSeriesText(n / 2, true));
+  const int longer = 300000;
+  const std::string real = file("real.tsv", linesSeriesText(longer, false));
+  const std::string complex = file("complex.tsv", linesSeriesText(n, true));
   struct Case {
     const char* why;
     std::vector<std::string> args;
     int points;
+    std::size_t rows;  // the constant term and the lines found
   };
   const Case cases[] = {
-      {"real series, whole-set detrending, finer refinement", {"-m", "8", "-d", "1", "-f", "1e-10", real}, n},
-      {"complex series: lines of both signs", {"-C", "-m", "8", complex}, n / 2},
+      {"real series, whole-set detrending, finer refinement",
+       {"-m", "8", "-d", "1", "-f", "1e-10", real},
+       longer,
+       9},
+      {"complex series: lines of both signs, the analysis ends after seven",
+       {"-C", "-m", "8", complex},
+       n,
+       8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     const auto p = sameOnOneAndManyCpus(ORVANE_BINARY, c.args);
     EXPECT_EQ(p.status, 0) << p.err;
-    // One table: the constant term and eight lines, each row with the point count.
+    // One table, each row with the point count.
     EXPECT_EQ(occurrences(p.out, kTableHeader), 1u);
-    EXPECT_EQ(occurrences(p.out, " " + std::to_string(c.points) + " | "), 9u);
+    EXPECT_EQ(occurrences(p.out, " " + std::to_string(c.points) + " | "), c.rows);
   }
 }
 
@@ -221,12 +262,7 @@ TEST_F(Threads, OrvaneChunksComeOutInOrder) {
        56,
        2 * 56,
        nullptr},
-      {"many chunks of the default offset, no logs",
-       {"-s", "512", "-m", "4", real},
-       0,
-       196,
-       0,
-       nullptr},
+      {"many chunks of the default offset, no logs", {"-s", "512", "-m", "4", real}, 0, 196, 0, nullptr},
       {"an error in the last chunk ends the run after the tables of all chunks before it",
        {"-s", "1001", "-w", "1000", "-m", "3", "-dC", "-d", "1", "-vv", failing},
        255,
@@ -250,21 +286,72 @@ TEST_F(Threads, OrvaneChunksComeOutInOrder) {
 
 TEST_F(Threads, KestrinOnOneLongSeries) {
   const int n = 150000;
+  const int million = 1000000;
   const std::string data = file("s.tsv", linesSeriesText(n, false));
+  const std::string large = file("large.tsv", linesSeriesText(million, false));
   struct Case {
     const char* why;
     std::vector<std::string> args;
+    int samples;
   };
   const Case cases[] = {
-      {"one pass, detrended, with the steps logged", {"-l", "0.1", "-u", "0.15", "-d", "2", "-vv", data}},
-      {"two passes: the envelope filtered again", {"-l", "0.02", "-u", "0.2", "-l2", "0.0", "-u2", "0.01", data}},
+      {"one pass, detrended, with the steps logged", {"-l", "0.1", "-u", "0.15", "-d", "2", "-vv", data}, n},
+      {"two passes: the envelope filtered again",
+       {"-l", "0.02", "-u", "0.2", "-l2", "0.0", "-u2", "0.01", data},
+       n},
+      {"a million samples", {"-l", "0.1", "-u", "0.15", large}, million},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     const auto p = sameOnOneAndManyCpus(KESTRIN_BINARY, c.args);
     EXPECT_EQ(p.status, 0) << p.err;
     // The header and one line per sample.
-    EXPECT_EQ(occurrences(p.out, "\n"), static_cast<std::size_t>(n) + 1);
+    EXPECT_EQ(occurrences(p.out, "\n"), static_cast<std::size_t>(c.samples) + 1);
+  }
+}
+
+// Under a limit on the address space the programs work on one thread; under a small stack the
+// pool's threads get small stacks too; with every new thread refused the pool has none. Each
+// time the work is cut as on any other run and the bytes are those of the run on one CPU.
+TEST_F(Threads, UnderLimitsAndWithThreadsRefusedTheOutputIsThatOfOneCpu) {
+  const int n = 1 << 18;
+  const std::string real = file("real.tsv", linesSeriesText(n, false));
+  const std::string complex = file("complex.tsv", linesSeriesText(n, true));
+  struct Run {
+    const char* what;
+    std::string program;
+    std::vector<std::string> args;
+  };
+  const Run runs[] = {
+      {"orvane, real", ORVANE_BINARY, {"-m", "8", real}},
+      {"orvane, complex", ORVANE_BINARY, {"-C", "-m", "8", complex}},
+      {"orvane, chunks", ORVANE_BINARY, {"-s", "20000", "-m", "4", real}},
+      {"kestrin", KESTRIN_BINARY, {"-l", "0.1", "-u", "0.15", real}},
+  };
+  struct Limit {
+    const char* what;
+    std::string shellPrefix;
+    bool refuseThreads;
+    bool plainBuildOnly;  // the sanitizers need more than the limit leaves
+  };
+  const Limit limits[] = {
+      {"address space limited", "ulimit -v 2000000 && ", false, true},
+      {"a stack of 40 KB", "ulimit -s 40 && ", false, true},
+      {"every new thread refused", "", true, false},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.what);
+    const cli::ProcessResult one = runOn(oneCpu_, run.program, run.args);
+    ASSERT_EQ(one.status, 0) << one.err;
+    for (const Limit& limit : limits) {
+      if (limit.plainBuildOnly && (cli::kSanitized || kThreadSanitized)) continue;
+      SCOPED_TRACE(limit.what);
+      const cli::ProcessResult p =
+          runLimited(limit.shellPrefix, limit.refuseThreads, manyCpus_, run.program, run.args);
+      EXPECT_EQ(p.status, 0) << p.err;
+      expectSameText("standard output", one.out, p.out);
+      expectSameText("standard error", one.err, p.err);
+    }
   }
 }
 
