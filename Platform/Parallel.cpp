@@ -18,17 +18,20 @@ namespace {
 // a parallelFor from such a thread runs on that thread alone.
 thread_local bool tInsideWork = false;
 
-// Under a limit on the address space every thread costs address space of its own (its stack,
-// and the allocator's arena for it), so a run that fits the limit on one CPU could fail on
-// eight. There the process works on one thread, so that whether a run fits a limit does not
-// depend on the CPUs it may use; the output never depends on them anyway.
-bool addressSpaceLimited() {
-  rlimit limit{};
-  return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+// Under a limit on the address space or on the data segment every thread costs memory that the
+// limit counts (its stack, and the allocator's arena for it), so a run that fits the limit on
+// one CPU could fail on eight. There the process works on one thread, so that whether a run fits
+// a limit does not depend on the CPUs it may use; the output never depends on them anyway.
+bool memoryLimited() {
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return true;
+  }
+  return false;
 }
 
 std::size_t affinityCpuCount() {
-  if (addressSpaceLimited()) return 1;
+  if (memoryLimited()) return 1;
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;

@@ -5,7 +5,7 @@
 // One pool of worker threads serves the whole process. It is made on first use with one
 // thread fewer than the CPUs of the process's affinity mask (the calling thread works too), so
 // `taskset -c 0 program ...` runs everything on the calling thread alone and makes no thread;
-// so does a process whose address space is limited (see availableCpuCount).
+// so does a process whose memory is limited (see availableCpuCount).
 //
 // parallelFor(count, work) calls work(i) once for every i in [0, count) and returns when all
 // calls have returned. Which thread runs which i, and in what order, is not fixed: work(i)
@@ -29,8 +29,8 @@
 namespace platform {
 
 // The number of CPUs in the process's affinity mask when it was first asked (at least 1); 1 when
-// the process's address space is limited (ulimit -v), so that a run that fits a limit on one CPU
-// fits it on any number.
+// the process's address space or data segment is limited (ulimit -v, ulimit -d), so that a run
+// that fits a limit on one CPU fits it on any number.
 std::size_t availableCpuCount();
 
 // The number of threads a parallelFor from this thread may use, the caller included: 1 inside
