@@ -11,11 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/detail/PoolThreads.hpp"
+
 namespace platform {
 namespace {
 
-// Set for good on the pool's threads, and on a caller's thread while its parallelFor runs:
-// a parallelFor from such a thread runs on that thread alone.
+// Set for good on the pool's threads, and on a caller's thread while its parallelFor or
+// ordered pipeline runs: a parallelFor from such a thread runs on that thread alone.
 thread_local bool tInsideWork = false;
 
 // Under a limit on the address space or on the data segment every thread costs memory that the
@@ -39,8 +41,8 @@ std::size_t affinityCpuCount() {
   return n > 0 ? static_cast<std::size_t>(n) : 1;
 }
 
-// One job at a time: the indexes of one parallelFor, taken in turn by the caller and by every
-// worker that wakes while some are left.
+// One job at a time: the indexes of one parallelFor (or the lanes of one ordered pipeline),
+// taken in turn by every worker that wakes while some are left, and by the caller where it helps.
 class Pool {
  public:
   explicit Pool(std::size_t threads) {
@@ -68,8 +70,13 @@ class Pool {
   Pool(const Pool&) = delete;
   Pool& operator=(const Pool&) = delete;
 
-  void run(std::size_t count, const std::function<void(std::size_t)>& work) {
-    std::lock_guard<std::mutex> turn(callerTurn_);
+  std::size_t threadCount() const { return workers_.size(); }
+
+  // Callers take turns: a job is posted, helped with and finished while its caller holds this.
+  std::mutex& callerTurn() { return callerTurn_; }
+
+  // Offers the indexes [0, count) of `work` to the workers and returns at once.
+  void post(std::size_t count, const std::function<void(std::size_t)>& work) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       work_ = &work;
@@ -80,21 +87,29 @@ class Pool {
       ++generation_;
     }
     wake_.notify_all();
+  }
 
+  // Waits until no worker runs the posted job any more, withdraws it (indexes no worker has
+  // taken by then are not run) and answers the first exception one of its calls threw.
+  std::exception_ptr finish() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    next_.store(count_, std::memory_order_relaxed);
+    done_.wait(lock, [this] { return active_ == 0; });
+    // A worker that wakes from here on finds no job and goes back to sleep.
+    work_ = nullptr;
+    std::exception_ptr error = error_;
+    error_ = nullptr;
+    return error;
+  }
+
+  void run(std::size_t count, const std::function<void(std::size_t)>& work) {
+    std::lock_guard<std::mutex> turn(callerTurn_);
+    post(count, work);
+    // The caller takes indexes too, until none is left; then every index has been started.
     tInsideWork = true;
     takeIndexes(work, count);
     tInsideWork = false;
-
-    std::exception_ptr error;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      done_.wait(lock, [this] { return active_ == 0; });
-      // A worker that wakes from here on finds no job and goes back to sleep.
-      work_ = nullptr;
-      error = error_;
-      error_ = nullptr;
-    }
-    if (error) std::rethrow_exception(error);
+    if (std::exception_ptr error = finish()) std::rethrow_exception(error);
   }
 
  private:
@@ -147,12 +162,44 @@ class Pool {
   bool stop_ = false;
 };
 
+// Set once the pool has been made: it is made on the first call that hands it work.
+std::atomic<bool> gPoolMade{false};
+
 Pool& pool() {
   static Pool instance(availableCpuCount() - 1);
+  gPoolMade.store(true, std::memory_order_release);
   return instance;
 }
 
 }  // namespace
+
+namespace detail {
+
+bool insideParallelWork() { return tInsideWork; }
+
+bool poolMade() { return gPoolMade.load(std::memory_order_acquire); }
+
+WorkOnThisThreadAlone::WorkOnThisThreadAlone() : previous_(tInsideWork) { tInsideWork = true; }
+
+WorkOnThisThreadAlone::~WorkOnThisThreadAlone() { tInsideWork = previous_; }
+
+PoolThreadsJob::PoolThreadsJob(std::size_t count, const std::function<void(std::size_t)>& work)
+    : turn_(pool().callerTurn()) {
+  threads_ = pool().threadCount();
+  if (threads_ > 0) pool().post(count, work);
+}
+
+PoolThreadsJob::~PoolThreadsJob() {
+  if (threads_ > 0 && !finished_) static_cast<void>(pool().finish());
+}
+
+void PoolThreadsJob::finish() {
+  if (threads_ == 0 || finished_) return;
+  finished_ = true;
+  if (std::exception_ptr error = pool().finish()) std::rethrow_exception(error);
+}
+
+}  // namespace detail
 
 std::size_t availableCpuCount() {
   static const std::size_t count = affinityCpuCount();
