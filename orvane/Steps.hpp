@@ -5,7 +5,8 @@
 //   -> per chunk: detrending, performNAFF, frequency table (and ratio matrix) on the output.
 //
 // A step that ends the run answers a startup::Stop (Startup/Outcome.hpp) and logs nothing of it;
-// its notes along the way (the window, the coefficients, the chunk warning) it logs itself.
+// its notes along the way (the window, the coefficients, the chunk warning) it logs itself, on
+// the calling thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -77,9 +78,10 @@ startup::Outcome<ChunkPlan> plannedChunks(const Settings& settings, std::int64_t
 // order, and each chunk's log lines logged in its turn: the output, the log and the end of the
 // run are the same whatever the number of threads. A chunk that ends the run ends it after the
 // tables of the chunks before it, and no table or log line of a later chunk is given.
-// The chunks are analysed on up to `threads` threads at once (chunkWorkerCount); with one, one
-// after the other on the calling thread, each table handed on before the next chunk is analysed.
-// Without `threads`, as many as the process may use (platform::parallelThreadCount()).
+// The chunks are analysed on up to `threads` threads at once (chunkWorkerCount), through
+// platform::orderedPipeline; with one, one after the other on the calling thread, each table
+// handed on before the next chunk is analysed. Without `threads`, as many as the process may use
+// (platform::parallelThreadCount()).
 startup::Outcome<> analyseChunks(const Settings& settings, const Series& series, const ChunkPlan& plan,
                                  double deltaT, const startup::TextFunction& out);
 startup::Outcome<> analyseChunks(const Settings& settings, const Series& series, const ChunkPlan& plan,
