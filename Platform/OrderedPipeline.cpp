@@ -31,10 +31,6 @@ constexpr Clock::duration kBatchTime = std::chrono::microseconds(100);
 constexpr Clock::duration kTimeAhead = std::chrono::milliseconds(4);
 constexpr std::size_t kItemsAhead = 4;
 
-// Threads are made for items that promise at least this much work in all (making them takes some
-// hundred microseconds).
-constexpr Clock::duration kWorkWorthThreads = std::chrono::milliseconds(1);
-
 constexpr std::size_t kNoItem = std::numeric_limits<std::size_t>::max();
 
 // One run on several threads, from item `first` on (the items before it were handed on).
@@ -249,8 +245,7 @@ void orderedPipeline(std::size_t count, std::size_t lanes, std::size_t window, c
       const bool goOn = handOn(first);
       ++first;
       if (!goOn || first == count) return;
-      const Clock::duration perItem = spent / static_cast<std::ptrdiff_t>(first);
-      if (perItem >= kWorkWorthThreads / static_cast<std::ptrdiff_t>(count - first)) break;
+      if (detail::worthMakingThePool(spent / static_cast<std::ptrdiff_t>(first), count - first)) break;
     }
   }
   // Items of unknown time are taken one at a time at first, with few in flight.

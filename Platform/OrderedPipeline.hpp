@@ -25,8 +25,8 @@
 //   fewer are in flight than `window` allows: each lane runs a few milliseconds of work (and at
 //   least four items) ahead of the item being handed on.
 // - While the pool has not been made, the first items run on the calling thread, and the pool is
-//   made only once the items left promise about a millisecond of work or more: a run of a few
-//   small items makes no thread.
+//   made only once the items left promise clearly more work than its threads cost (as for
+//   parallelFor): a run of a few small items makes no thread.
 //
 // With one lane, on one CPU, or when called from inside parallel work, everything runs on the
 // calling thread in the order above, and work(i) may itself use every CPU through parallelFor.

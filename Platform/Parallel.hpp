@@ -2,12 +2,14 @@
 // Work spread over the CPUs this process may run on, with results that do not depend on how
 // many there are.
 //
-// One pool of worker threads serves the whole process. It is made on the first call that hands
-// it work (a parallelFor of two indexes or more, or an ordered pipeline that finds it worth it:
-// Platform/OrderedPipeline.hpp), with one thread fewer than the CPUs of the process's affinity
-// mask (the calling thread works too), so `taskset -c 0 program ...` runs everything on the
-// calling thread alone and makes no thread; so does a process whose memory is limited (see
-// availableCpuCount), and a run that never hands the pool work.
+// One pool of worker threads serves the whole process, with one thread fewer than the CPUs of
+// the process's affinity mask (the calling thread works too), so `taskset -c 0 program ...` runs
+// everything on the calling thread alone and makes no thread; so does a process whose memory is
+// limited (see availableCpuCount). Making the threads takes milliseconds, more than all the work
+// of a small input: until the pool is made, a parallelFor (or an ordered pipeline,
+// Platform/OrderedPipeline.hpp) runs its first indexes on the calling thread, timing them, and
+// makes the pool only once the indexes left promise clearly more work than its threads cost. A
+// run whose every step is that small makes no thread.
 //
 // parallelFor(count, work) calls work(i) once for every i in [0, count) and returns when all
 // calls have returned. Which thread runs which i, and in what order, is not fixed: work(i)

@@ -2,6 +2,7 @@
 // What the ordered pipeline (Platform/OrderedPipeline.hpp) needs of the pool behind parallelFor
 // (Platform/Parallel.hpp); not for use outside Platform.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -14,6 +15,9 @@ bool insideParallelWork();
 
 // Whether the pool has been made (its threads cost nothing more to use).
 bool poolMade();
+
+// Whether `itemsLeft` items of `perItem` each are work enough to make the pool for.
+bool worthMakingThePool(std::chrono::nanoseconds perItem, std::size_t itemsLeft);
 
 // While it lives, parallelFor calls from this thread run on this thread alone.
 class WorkOnThisThreadAlone {

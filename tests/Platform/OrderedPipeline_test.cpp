@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "MadePool.hpp"
 #include "Platform/Parallel.hpp"
 
 namespace {
@@ -111,7 +112,14 @@ std::vector<std::size_t> firstItems(std::size_t count) {
   return items;
 }
 
-TEST(OrderedPipeline, EveryItemIsWorkedOnceAndHandedOnInOrder) {
+// Each test runs its items on the pool's threads, as the long inputs of the programs do (the
+// pool is made only for work that pays for its threads).
+class OrderedPipeline : public testing::Test {
+ protected:
+  void SetUp() override { testpool::makeThePool(); }
+};
+
+TEST_F(OrderedPipeline, EveryItemIsWorkedOnceAndHandedOnInOrder) {
   struct Case {
     const char* why;
     Plan plan;
@@ -138,7 +146,7 @@ TEST(OrderedPipeline, EveryItemIsWorkedOnceAndHandedOnInOrder) {
   }
 }
 
-TEST(OrderedPipeline, TheRunEndsWhereOneThreadEndsIt) {
+TEST_F(OrderedPipeline, TheRunEndsWhereOneThreadEndsIt) {
   // Items of 30 us on every lane, so that later items are under way when the run ends.
   const auto cost = [](std::size_t) { return 30; };
   struct Case {
@@ -227,7 +235,7 @@ TEST(OrderedPipeline, TheRunEndsWhereOneThreadEndsIt) {
   EXPECT_EQ(sum.load(), 45);
 }
 
-TEST(OrderedPipeline, WorkOnSeveralLanesRunsItsParallelForOnItsOwnThread) {
+TEST_F(OrderedPipeline, WorkOnSeveralLanesRunsItsParallelForOnItsOwnThread) {
   // On several lanes a nested parallelFor keeps to the lane's thread; on one lane, the work may
   // use every CPU.
   std::atomic<bool> nestedElsewhere{false};
@@ -254,22 +262,26 @@ TEST(OrderedPipeline, WorkOnSeveralLanesRunsItsParallelForOnItsOwnThread) {
 }
 
 // A run of `count` items of `us` microseconds each on up to eight lanes; exits the process with
-// status 1 when it made threads, else 0.
+// status 2 where the items were not handed on once each in order, else 1 when it made threads
+// and 0 when it made none.
 [[noreturn]] void exitWithThreadsMade(std::size_t count, int us) {
   const std::size_t before = threadsOfThisProcess();
-  platform::orderedPipeline(
-      count, 8, 64, [us](std::size_t, std::size_t) { busyFor(us); }, [](std::size_t) { return true; });
+  Observed seen(count);
+  runPlan({count, 8, 64, [us](std::size_t) { return us; }}, seen);
+  if (seen.handedOn != firstItems(count)) std::exit(2);
   std::exit(threadsOfThisProcess() > before ? 1 : 0);
 }
 
-// In a process of its own (the pool of this one may be made already): a run of a few small
-// items makes no thread; one of many longer items makes them where there are CPUs for them.
-TEST(OrderedPipeline, AFewSmallItemsMakeNoThread) {
+// In a process of its own (the pool of this one is made): a run of a few small items makes no
+// thread; one of many longer items makes them where there are CPUs for them, after its first
+// items ran on the calling thread.
+TEST(OrderedPipelinePool, IsMadeOnlyForItemsThatPayForItsThreads) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // Three items of nothing: the first would have to take half a millisecond for threads.
+  // Three items of nothing: the first would have to take milliseconds for threads.
   EXPECT_EXIT(exitWithThreadsMade(3, 0), testing::ExitedWithCode(0), "");
   if (platform::availableCpuCount() > 1) {
-    EXPECT_EXIT(exitWithThreadsMade(400, 50), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(exitWithThreadsMade(100 * platform::availableCpuCount(), 100), testing::ExitedWithCode(1),
+                "");
   }
 }
 
@@ -280,13 +292,13 @@ TEST(OrderedPipeline, AFewSmallItemsMakeNoThread) {
   if (getrlimit(resource, &limit) != 0) std::exit(100);
   limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? RLIM_INFINITY - 1 : limit.rlim_max;
   if (setrlimit(resource, &limit) != 0) std::exit(101);
-  exitWithThreadsMade(400, 50);
+  exitWithThreadsMade(100 * platform::availableCpuCount(), 100);
 }
 
 // Under a limit on the address space or on the data segment every thread's stack and memory
 // arena count against it: a run that fits it on one CPU must fit it on any number, so the
 // process works on one thread whatever the limit.
-TEST(OrderedPipeline, AMemoryLimitLeavesOneThread) {
+TEST(OrderedPipelinePool, AMemoryLimitLeavesOneThread) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(exitWithThreadsMadeUnderLimit(RLIMIT_AS), testing::ExitedWithCode(0), "") << "address space";
   EXPECT_EXIT(exitWithThreadsMadeUnderLimit(RLIMIT_DATA), testing::ExitedWithCode(0), "") << "data segment";

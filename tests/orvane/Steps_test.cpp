@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Auxiliary/Log.hpp"
+#include "MadePool.hpp"
 #include "Platform/NumberText.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"
@@ -191,6 +192,8 @@ struct ChunkRun {
 // analyseChunks on `threads` threads; `refuseAt` > 0 makes the output refuse its refuseAt-th block.
 ChunkRun runChunks(const orvane::Settings& s, const orvane::Series& series, std::int64_t size,
                    std::int64_t offset, std::size_t threads, int refuseAt = 0) {
+  // The chunks of these short series pay for no threads: on a pool made before, they run on it.
+  if (threads > 1) testpool::makeThePool();
   ChunkRun run;
   const platform::ScopedColorOutput plain(false);
   const auxiliary::ScopedLogSink sink([&](std::string_view line) { run.log.emplace_back(line); });
