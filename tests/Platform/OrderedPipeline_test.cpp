@@ -3,7 +3,6 @@
 // for a few small items, and none at all under a limit on memory.
 #include "Platform/OrderedPipeline.hpp"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -16,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "MadePool.hpp"
 #include "Platform/Parallel.hpp"
+#include "PoolTesting.hpp"
 
 namespace {
 
@@ -29,18 +28,6 @@ void busyFor(int us) {
   const Clock::time_point until = Clock::now() + std::chrono::microseconds(us);
   while (Clock::now() < until) {
   }
-}
-
-// The threads of this process.
-std::size_t threadsOfThisProcess() {
-  DIR* dir = opendir("/proc/self/task");
-  if (dir == nullptr) return 0;
-  std::size_t count = 0;
-  while (const dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] != '.') ++count;
-  }
-  closedir(dir);
-  return count;
 }
 
 // What one run saw: which items were worked and handed on, and whether a rule was broken.
@@ -265,11 +252,11 @@ TEST_F(OrderedPipeline, WorkOnSeveralLanesRunsItsParallelForOnItsOwnThread) {
 // status 2 where the items were not handed on once each in order, else 1 when it made threads
 // and 0 when it made none.
 [[noreturn]] void exitWithThreadsMade(std::size_t count, int us) {
-  const std::size_t before = threadsOfThisProcess();
+  const std::size_t before = testpool::threadsOfThisProcess();
   Observed seen(count);
   runPlan({count, 8, 64, [us](std::size_t) { return us; }}, seen);
   if (seen.handedOn != firstItems(count)) std::exit(2);
-  std::exit(threadsOfThisProcess() > before ? 1 : 0);
+  std::exit(testpool::threadsOfThisProcess() > before ? 1 : 0);
 }
 
 // In a process of its own (the pool of this one is made): a run of a few small items makes no

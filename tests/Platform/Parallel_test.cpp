@@ -2,7 +2,6 @@
 // nested and concurrent calls; the pool made only for work that pays for its threads.
 #include "Platform/Parallel.hpp"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "MadePool.hpp"
+#include "PoolTesting.hpp"
 
 namespace {
 
@@ -106,23 +105,11 @@ TEST_F(Parallel, TheCpuCountIsThatOfTheAffinityMask) {
   EXPECT_LE(platform::availableCpuCount(), static_cast<std::size_t>(std::thread::hardware_concurrency()));
 }
 
-// The threads of this process.
-std::size_t threadsOfThisProcess() {
-  DIR* dir = opendir("/proc/self/task");
-  if (dir == nullptr) return 0;
-  std::size_t count = 0;
-  while (const dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] != '.') ++count;
-  }
-  closedir(dir);
-  return count;
-}
-
 // A parallelFor of `count` indexes of `us` microseconds each whose parts, added in index order,
 // must come out as on one thread; exits the process with status 2 where they do not, else 1
 // when it made threads and 0 when it made none.
 [[noreturn]] void exitWithThreadsMade(std::size_t count, int us) {
-  const std::size_t before = threadsOfThisProcess();
+  const std::size_t before = testpool::threadsOfThisProcess();
   std::vector<std::size_t> parts(count, 0);
   platform::parallelFor(count, [&](std::size_t i) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
@@ -133,7 +120,7 @@ std::size_t threadsOfThisProcess() {
   for (std::size_t i = 0; i < count; ++i) {
     if (parts[i] != i + 1) std::exit(2);
   }
-  std::exit(threadsOfThisProcess() > before ? 1 : 0);
+  std::exit(testpool::threadsOfThisProcess() > before ? 1 : 0);
 }
 
 // In a process of its own (the pool of this one is made): a parallelFor whose work is less than
