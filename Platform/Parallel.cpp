@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -11,24 +12,29 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/detail/PoolThreads.hpp"
+
 namespace platform {
 namespace {
 
-// Set for good on the pool's threads, and on a caller's thread while its parallelFor runs:
-// a parallelFor from such a thread runs on that thread alone.
+// Set for good on the pool's threads, and on a caller's thread while its parallelFor or
+// ordered pipeline runs: a parallelFor from such a thread runs on that thread alone.
 thread_local bool tInsideWork = false;
 
-// Under a limit on the address space every thread costs address space of its own (its stack,
-// and the allocator's arena for it), so a run that fits the limit on one CPU could fail on
-// eight. There the process works on one thread, so that whether a run fits a limit does not
-// depend on the CPUs it may use; the output never depends on them anyway.
-bool addressSpaceLimited() {
-  rlimit limit{};
-  return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+// Under a limit on the address space or on the data segment every thread costs memory that the
+// limit counts (its stack, and the allocator's arena for it), so a run that fits the limit on
+// one CPU could fail on eight. There the process works on one thread, so that whether a run fits
+// a limit does not depend on the CPUs it may use; the output never depends on them anyway.
+bool memoryLimited() {
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return true;
+  }
+  return false;
 }
 
 std::size_t affinityCpuCount() {
-  if (addressSpaceLimited()) return 1;
+  if (memoryLimited()) return 1;
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
@@ -36,8 +42,8 @@ std::size_t affinityCpuCount() {
   return n > 0 ? static_cast<std::size_t>(n) : 1;
 }
 
-// One job at a time: the indexes of one parallelFor, taken in turn by the caller and by every
-// worker that wakes while some are left.
+// One job at a time: the indexes of one parallelFor (or the lanes of one ordered pipeline),
+// taken in turn by every worker that wakes while some are left, and by the caller where it helps.
 class Pool {
  public:
   explicit Pool(std::size_t threads) {
@@ -65,8 +71,13 @@ class Pool {
   Pool(const Pool&) = delete;
   Pool& operator=(const Pool&) = delete;
 
-  void run(std::size_t count, const std::function<void(std::size_t)>& work) {
-    std::lock_guard<std::mutex> turn(callerTurn_);
+  std::size_t threadCount() const { return workers_.size(); }
+
+  // Callers take turns: a job is posted, helped with and finished while its caller holds this.
+  std::mutex& callerTurn() { return callerTurn_; }
+
+  // Offers the indexes [0, count) of `work` to the workers and returns at once.
+  void post(std::size_t count, const std::function<void(std::size_t)>& work) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       work_ = &work;
@@ -77,21 +88,29 @@ class Pool {
       ++generation_;
     }
     wake_.notify_all();
+  }
 
+  // Waits until no worker runs the posted job any more, withdraws it (indexes no worker has
+  // taken by then are not run) and answers the first exception one of its calls threw.
+  std::exception_ptr finish() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    next_.store(count_, std::memory_order_relaxed);
+    done_.wait(lock, [this] { return active_ == 0; });
+    // A worker that wakes from here on finds no job and goes back to sleep.
+    work_ = nullptr;
+    std::exception_ptr error = error_;
+    error_ = nullptr;
+    return error;
+  }
+
+  void run(std::size_t count, const std::function<void(std::size_t)>& work) {
+    std::lock_guard<std::mutex> turn(callerTurn_);
+    post(count, work);
+    // The caller takes indexes too, until none is left; then every index has been started.
     tInsideWork = true;
     takeIndexes(work, count);
     tInsideWork = false;
-
-    std::exception_ptr error;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      done_.wait(lock, [this] { return active_ == 0; });
-      // A worker that wakes from here on finds no job and goes back to sleep.
-      work_ = nullptr;
-      error = error_;
-      error_ = nullptr;
-    }
-    if (error) std::rethrow_exception(error);
+    if (std::exception_ptr error = finish()) std::rethrow_exception(error);
   }
 
  private:
@@ -144,12 +163,57 @@ class Pool {
   bool stop_ = false;
 };
 
+// Set once the pool has been made: it is made on the first call that hands it work.
+std::atomic<bool> gPoolMade{false};
+
+// Making one of the pool's threads takes some hundred microseconds or more (0.3-0.7 ms on the
+// virtual machines this is developed on: 2-5 ms for a pool of seven), more than many small
+// inputs need for all of their work.
+constexpr std::chrono::microseconds kMakingAThread{500};
+
 Pool& pool() {
   static Pool instance(availableCpuCount() - 1);
+  gPoolMade.store(true, std::memory_order_release);
   return instance;
 }
 
 }  // namespace
+
+namespace detail {
+
+bool insideParallelWork() { return tInsideWork; }
+
+bool poolMade() { return gPoolMade.load(std::memory_order_acquire); }
+
+bool worthMakingThePool(std::chrono::nanoseconds perItem, std::size_t itemsLeft) {
+  if (itemsLeft == 0) return false;
+  // Twice what its threads cost: then the work on all of them ends well before it would on one.
+  const std::chrono::nanoseconds cost =
+      2 * kMakingAThread * static_cast<std::int64_t>(availableCpuCount() - 1);
+  return perItem >= cost / static_cast<std::int64_t>(itemsLeft);
+}
+
+WorkOnThisThreadAlone::WorkOnThisThreadAlone() : previous_(tInsideWork) { tInsideWork = true; }
+
+WorkOnThisThreadAlone::~WorkOnThisThreadAlone() { tInsideWork = previous_; }
+
+PoolThreadsJob::PoolThreadsJob(std::size_t count, const std::function<void(std::size_t)>& work)
+    : turn_(pool().callerTurn()) {
+  threads_ = pool().threadCount();
+  if (threads_ > 0) pool().post(count, work);
+}
+
+PoolThreadsJob::~PoolThreadsJob() {
+  if (threads_ > 0 && !finished_) static_cast<void>(pool().finish());
+}
+
+void PoolThreadsJob::finish() {
+  if (threads_ == 0 || finished_) return;
+  finished_ = true;
+  if (std::exception_ptr error = pool().finish()) std::rethrow_exception(error);
+}
+
+}  // namespace detail
 
 std::size_t availableCpuCount() {
   static const std::size_t count = affinityCpuCount();
@@ -164,7 +228,25 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& work
     for (std::size_t i = 0; i < count; ++i) work(i);
     return;
   }
-  pool().run(count, work);
+  // Until the pool is made, the indexes run here, one after the other, while those left promise
+  // too little work to pay for its threads.
+  std::size_t first = 0;
+  if (!detail::poolMade()) {
+    const detail::WorkOnThisThreadAlone alone;
+    std::chrono::nanoseconds spent{};
+    do {
+      const auto start = std::chrono::steady_clock::now();
+      work(first);
+      spent += std::chrono::steady_clock::now() - start;
+      if (++first == count) return;
+    } while (!detail::worthMakingThePool(spent / static_cast<std::int64_t>(first), count - first));
+  }
+  if (first == 0) {
+    pool().run(count, work);
+    return;
+  }
+  const std::function<void(std::size_t)> rest = [&](std::size_t i) { work(first + i); };
+  pool().run(count - first, rest);
 }
 
 }  // namespace platform

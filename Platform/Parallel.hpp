@@ -2,10 +2,14 @@
 // Work spread over the CPUs this process may run on, with results that do not depend on how
 // many there are.
 //
-// One pool of worker threads serves the whole process. It is made on first use with one
-// thread fewer than the CPUs of the process's affinity mask (the calling thread works too), so
-// `taskset -c 0 program ...` runs everything on the calling thread alone and makes no thread;
-// so does a process whose address space is limited (see availableCpuCount).
+// One pool of worker threads serves the whole process, with one thread fewer than the CPUs of
+// the process's affinity mask (the calling thread works too), so `taskset -c 0 program ...` runs
+// everything on the calling thread alone and makes no thread; so does a process whose memory is
+// limited (see availableCpuCount). Making the threads takes milliseconds, more than all the work
+// of a small input: until the pool is made, a parallelFor (or an ordered pipeline,
+// Platform/OrderedPipeline.hpp) runs its first indexes on the calling thread, timing them, and
+// makes the pool only once the indexes left promise clearly more work than its threads cost. A
+// run whose every step is that small makes no thread.
 //
 // parallelFor(count, work) calls work(i) once for every i in [0, count) and returns when all
 // calls have returned. Which thread runs which i, and in what order, is not fixed: work(i)
@@ -18,7 +22,8 @@
 //   double total = 0.0;
 //   for (double p : parts) total += p;
 //
-// A call made from inside work (a nested call) runs its indexes on its own thread, in order.
+// A call made from inside work (a nested call), or from the work or hand-on of an ordered
+// pipeline on several lanes, runs its indexes on its own thread, in order.
 // Calls from several threads at once take turns for the pool. The first exception thrown by a
 // work(i) is rethrown to the caller after every started call has returned; indexes not yet
 // started when it was thrown are skipped.
@@ -29,12 +34,12 @@
 namespace platform {
 
 // The number of CPUs in the process's affinity mask when it was first asked (at least 1); 1 when
-// the process's address space is limited (ulimit -v), so that a run that fits a limit on one CPU
-// fits it on any number.
+// the process's address space or data segment is limited (ulimit -v, ulimit -d), so that a run
+// that fits a limit on one CPU fits it on any number.
 std::size_t availableCpuCount();
 
 // The number of threads a parallelFor from this thread may use, the caller included: 1 inside
-// a running parallelFor, availableCpuCount() otherwise.
+// a running parallelFor or ordered pipeline on several lanes, availableCpuCount() otherwise.
 std::size_t parallelThreadCount();
 
 void parallelFor(std::size_t count, const std::function<void(std::size_t)>& work);

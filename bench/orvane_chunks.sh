@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# The evolutive analysis of 1e6 lines in 244 overlapping chunks (`-s 8192 -w 4096 -m 10`) on one
-# core (`taskset -c 0`) against all the cores of this process, run alternately RUNS times (5):
-# minimum and median wall time, user time and peak memory of each, the memory bound (3 bytes per
-# input byte plus 100 per sample), the load average before and after, and whether the two outputs
-# are byte for byte the same.
-# Usage: bench/orvane_chunks.sh [path/to/orvane] (the release build; RUNS sets the number of runs).
+# The evolutive analysis of 1e6 lines in 244 overlapping chunks (`-s 8192 -w 4096 -m 10`, or the
+# chunk options given after the program) on one core (`taskset -c 0`) against all the cores of
+# this process, run alternately RUNS times (5): minimum and median wall time, user and system
+# time, context switches and peak memory of each, the memory bound (3 bytes per input byte plus
+# 100 per sample), the load average before and after, and whether the two outputs are byte for
+# byte the same. Many tiny chunks: `bench/orvane_chunks.sh build/orvane/orvane -s 1 -w 1`.
+# Usage: bench/orvane_chunks.sh [path/to/orvane [chunk options...]] (the release build; RUNS sets
+# the number of runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=$(realpath "${1:-build/orvane/orvane}")
+shift $(($# > 0 ? 1 : 0))
+options=("$@")
+[ ${#options[@]} -gt 0 ] || options=(-s 8192 -w 4096 -m 10)
 runs=${RUNS:-5}
 all=$(taskset -pc $$ | sed 's/.*: //')
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-chunks.XXXXXX")
@@ -29,7 +34,7 @@ echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); cores: $all; input 
 for ((r = 0; r < runs; r++)); do
   for cpus in 0 "$all"; do
     tag=$([ "$cpus" = 0 ] && echo one || echo all)
-    /usr/bin/time -o "$work/t" -f "%e %U %M" taskset -c "$cpus" "$bin" -s 8192 -w 4096 -m 10 "$work/s.tsv" \
+    /usr/bin/time -o "$work/t" -f "%e %U %M %S %c %w" taskset -c "$cpus" "$bin" "${options[@]}" "$work/s.tsv" \
       >"$work/out.$tag" 2>/dev/null
     cat "$work/t" >>"$work/times.$tag"
   done
@@ -37,10 +42,10 @@ done
 
 for tag in one all; do
   sort -n "$work/times.$tag" | awk -v tag="$tag" '
-    { wall[NR] = $1; user[NR] = $2; if ($3 > peak) peak = $3 }
-    END { printf "%-3s cores: min %.2f s, median %.2f s wall, user %.2f s, peak %d KB (%d runs)\n",
-          tag, wall[1], wall[int((NR + 1) / 2)], user[1], peak, NR }'
+    { wall[NR] = $1; user[NR] = $2; sys[NR] = $4; switches[NR] = $5 + $6; if ($3 > peak) peak = $3 }
+    END { printf "%-3s cores: min %.2f s, median %.2f s wall, user %.2f s, system %.2f s, %d context switches, peak %d KB (%d runs; time, switches of the fastest)\n",
+          tag, wall[1], wall[int((NR + 1) / 2)], user[1], sys[1], switches[1], peak, NR }'
 done
-echo "chunks: $(grep -c '^    0 |' "$work/out.one")"
+echo "options: ${options[*]}; chunks: $(grep -c '^    0 |' "$work/out.one")"
 cmp -s "$work/out.one" "$work/out.all" && echo "outputs: identical" || echo "outputs: DIFFERENT"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/NumberText.hpp"
+#include "Platform/OrderedPipeline.hpp"
 #include "Platform/Parallel.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"
@@ -39,28 +40,30 @@ void writeTable(const TableColumns& columns, bool colorOn, const OutputFunction&
     ZV_PRECONDITION(column.size() >= n);
   }
   // Rows are handed on in blocks, so that a long series never needs its whole table in memory.
-  // A window of blocks is formatted at once, each block by one thread into its own text, and the
+  // Blocks are formatted side by side, each by one thread into a text of a ring of them, and the
   // texts are handed on in order: the pieces are the same whatever the number of threads. The
   // texts are made before the header goes out, so that a run short of memory for them ends
   // before its table starts.
   constexpr std::size_t kRowsPerBlock = 4096;
   const std::size_t blocks = (n + kRowsPerBlock - 1) / kRowsPerBlock;
-  const std::size_t threads = platform::parallelThreadCount();
-  const std::size_t window = std::max<std::size_t>(1, std::min(blocks, threads == 1 ? 1 : threads * 4));
+  const std::size_t lanes = platform::parallelThreadCount();
+  const std::size_t window = std::max<std::size_t>(1, std::min(blocks, lanes == 1 ? 1 : lanes * 4));
   std::vector<std::string> texts(window);
   for (std::string& text : texts) text.reserve(std::min(n, kRowsPerBlock) * 128);
   out(tableHeaderLine(colorOn));
-  for (std::size_t first = 0; first < blocks; first += window) {
-    const std::size_t count = std::min(window, blocks - first);
-    platform::parallelFor(count, [&](std::size_t j) {
-      std::string& text = texts[j];
-      text.clear();
-      const std::size_t from = (first + j) * kRowsPerBlock;
-      const std::size_t to = std::min(n, from + kRowsPerBlock);
-      for (std::size_t i = from; i < to; ++i) appendRow(text, columns, i);
-    });
-    for (std::size_t j = 0; j < count; ++j) out(texts[j]);
-  }
+  platform::orderedPipeline(
+      blocks, lanes, window,
+      [&](std::size_t block, std::size_t) {
+        std::string& text = texts[block % window];
+        text.clear();
+        const std::size_t from = block * kRowsPerBlock;
+        const std::size_t to = std::min(n, from + kRowsPerBlock);
+        for (std::size_t i = from; i < to; ++i) appendRow(text, columns, i);
+      },
+      [&](std::size_t block) {
+        out(texts[block % window]);
+        return true;
+      });
 }
 
 }  // namespace kestrin

@@ -2,18 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <span>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "Auxiliary/Log.hpp"
 #include "Platform/Dft.hpp"
 #include "Platform/NumberText.hpp"
+#include "Platform/OrderedPipeline.hpp"
 #include "Platform/Parallel.hpp"
 #include "SeriesInput/MessageText.hpp"
 #include "Zolvec/Ext/FFT2.hpp"
@@ -263,46 +260,20 @@ const std::vector<double>& chunkValues(const std::vector<double>& series, const 
   return buffer;
 }
 
-// Detrending (when asked for each chunk) and the analysis of chunk i: its result for the table,
-// or nothing to print.
-Outcome<std::optional<NAFFResult>> analyseChunk(const Settings& s, const Series& series, std::size_t i,
-                                                const ChunkRange& range, double deltaT,
-                                                const platform::DftSetup* setup, ChunkBuffers& buffers) {
-  const auto v = s.verbosity;
-  const std::string index = std::to_string(static_cast<std::int64_t>(i));
-  const std::vector<double>* dataChunk = nullptr;
-  const std::vector<double>* imagChunk = nullptr;
-  if (s.detrendChunks && !s.detrendOrder) {
-    OrvaneLog("Detrending coefficients order not set, using default of 0", logMessageType::warn, v);
-  }
-  const std::int64_t degree = s.detrendOrder.value_or(0);
-  if (s.detrendChunks && fitWanted(series.data.size(), range.count, degree)) {
-    auto real = fitted(range.of(series.data), degree, "chunk #" + index);
-    if (!real.ok()) return real.stop();
-    buffers.data = std::move(real->detrended);
-    dataChunk = &buffers.data;
-    OrvaneLog("Chunk #" + index + ", detrending coefficients order " + std::to_string(degree) + " : " +
-                  startup::coefficientsText(real->coefficients),
-              logMessageType::info, v);
-    if (s.complex) {
-      auto imag = fitted(range.of(series.cplxdata), degree, "the imaginary ordinate of chunk #" + index);
-      if (!imag.ok()) return imag.stop();
-      buffers.imag = std::move(imag->detrended);
-      imagChunk = &buffers.imag;
-      OrvaneLog("Chunk #" + index + ", detrending coefficients (IMAG) order " + std::to_string(degree) + " : " +
-                    startup::coefficientsText(imag->coefficients),
-                logMessageType::info, v);
-    }
-  }
-  // A series of one sample has nothing to analyse; such a run prints nothing.
-  if (series.data.size() <= 1) return std::optional<NAFFResult>();
-  if (dataChunk == nullptr) dataChunk = &chunkValues(series.data, range, buffers.data);
-  if (s.complex && imagChunk == nullptr) imagChunk = &chunkValues(series.cplxdata, range, buffers.imag);
-  const double t0 = series.time[range.start];
-  return std::optional<NAFFResult>(performNAFF(
-      *dataChunk, imagChunk, deltaT, s.maxFrequencies, t0, s.maxFrequencies, s.fracRMSChangeLimit,
-      s.freqCycleLimit, s.fracFreqAccuracyLimit, s.lowerFreqLimit, s.upperFreqLimit, setup, s.complex));
-}
+// A log line made while a chunk is analysed, logged when the chunk's turn comes.
+struct ChunkLogLine {
+  std::string message;
+  logMessageType kind;
+};
+
+// What the analysis of one chunk gives: its log lines, in the order they were made, and then its
+// block for the output, or how it ends the run.
+struct ChunkReport {
+  std::vector<ChunkLogLine> log;
+  std::optional<std::string> text;  // absent: nothing to print
+  std::optional<Stop> stop;         // the run ends at this chunk ...
+  std::exception_ptr error;         // ... or on this exception (no memory left, most likely)
+};
 
 // The block of chunk i on the output: its frequency table, and its ratio matrix when asked for.
 std::string chunkText(const Settings& s, const Series& series, std::size_t i, const ChunkRange& range,
@@ -312,6 +283,77 @@ std::string chunkText(const Settings& s, const Series& series, std::size_t i, co
                                         static_cast<std::int64_t>(range.count), rows, colorOn);
   if (s.ratioMatrix) text += ratioMatrixText(rows, s.ratios, colorOn);
   return text;
+}
+
+// Detrending (when asked for each chunk), the analysis and the block of chunk i, with the lines
+// for the log that are shown at the run's verbosity. Logs nothing itself and throws nothing: it
+// may run on any thread, while the log and the output take the chunks in order.
+ChunkReport analyseChunk(const Settings& s, const Series& series, std::size_t i, const ChunkRange& range,
+                         double deltaT, const platform::DftSetup* setup, ChunkBuffers& buffers,
+                         bool colorOn) {
+  ChunkReport report;
+  const auto note = [&](std::string message, logMessageType kind) {
+    if (auxiliary::logMessageShown(kind, s.verbosity)) report.log.push_back({std::move(message), kind});
+  };
+  try {
+    const std::string index = std::to_string(static_cast<std::int64_t>(i));
+    const std::vector<double>* dataChunk = nullptr;
+    const std::vector<double>* imagChunk = nullptr;
+    if (s.detrendChunks && !s.detrendOrder) {
+      note("Detrending coefficients order not set, using default of 0", logMessageType::warn);
+    }
+    const std::int64_t degree = s.detrendOrder.value_or(0);
+    if (s.detrendChunks && fitWanted(series.data.size(), range.count, degree)) {
+      auto real = fitted(range.of(series.data), degree, "chunk #" + index);
+      if (!real.ok()) {
+        report.stop = real.stop();
+        return report;
+      }
+      buffers.data = std::move(real->detrended);
+      dataChunk = &buffers.data;
+      note("Chunk #" + index + ", detrending coefficients order " + std::to_string(degree) + " : " +
+               startup::coefficientsText(real->coefficients),
+           logMessageType::info);
+      if (s.complex) {
+        auto imag = fitted(range.of(series.cplxdata), degree, "the imaginary ordinate of chunk #" + index);
+        if (!imag.ok()) {
+          report.stop = imag.stop();
+          return report;
+        }
+        buffers.imag = std::move(imag->detrended);
+        imagChunk = &buffers.imag;
+        note("Chunk #" + index + ", detrending coefficients (IMAG) order " + std::to_string(degree) + " : " +
+                 startup::coefficientsText(imag->coefficients),
+             logMessageType::info);
+      }
+    }
+    // A series of one sample has nothing to analyse; such a run prints nothing.
+    if (series.data.size() <= 1) return report;
+    if (dataChunk == nullptr) dataChunk = &chunkValues(series.data, range, buffers.data);
+    if (s.complex && imagChunk == nullptr) imagChunk = &chunkValues(series.cplxdata, range, buffers.imag);
+    const double t0 = series.time[range.start];
+    const NAFFResult result = performNAFF(
+        *dataChunk, imagChunk, deltaT, s.maxFrequencies, t0, s.maxFrequencies, s.fracRMSChangeLimit,
+        s.freqCycleLimit, s.fracFreqAccuracyLimit, s.lowerFreqLimit, s.upperFreqLimit, setup, s.complex);
+    report.text = chunkText(s, series, i, range, result, colorOn);
+  } catch (...) {
+    report.error = std::current_exception();
+  }
+  return report;
+}
+
+// Logs the chunk's lines, then hands its block to `out`; false where the chunk ends the run
+// (`stop` then says how), and its exception rethrown.
+bool handOn(ChunkReport& report, std::int64_t verbosity, const startup::TextFunction& out,
+            std::optional<Stop>& stop) {
+  for (const ChunkLogLine& line : report.log) OrvaneLog(line.message, line.kind, verbosity);
+  if (report.error) std::rethrow_exception(report.error);
+  if (report.stop) {
+    stop = std::move(report.stop);
+    return false;
+  }
+  if (report.text) out(*report.text);
+  return true;
 }
 
 // A DFT setup of length M of the run's kind, or nullptr when none can be made (the analysis then
@@ -328,192 +370,10 @@ const platform::DftSetup* setupFor(const ChunkRange& range, std::int64_t M,
   return zolvec::nextDFTn(static_cast<std::int64_t>(range.count)) == M ? setup.get() : nullptr;
 }
 
-Outcome<> analyseOneAfterAnother(const Settings& s, const Series& series,
-                                 const std::vector<ChunkRange>& ranges, double deltaT, std::int64_t M,
-                                 bool colorOn, const startup::TextFunction& out) {
-  const platform::UniqueDftSetup weights = longestChunkSetup(s, M);
-  ChunkBuffers buffers;
-  for (std::size_t i = 0; i < ranges.size(); ++i) {
-    const ChunkRange& range = ranges[i];
-    const auto chunk = analyseChunk(s, series, i, range, deltaT, setupFor(range, M, weights), buffers);
-    if (!chunk.ok()) return chunk.stop();
-    if (!*chunk) continue;
-    out(chunkText(s, series, i, range, **chunk, colorOn));
-  }
-  return {};
-}
-
-// ---- chunks on several threads ----
-//
-// Workers of the pool (platform::parallelFor, driven from a helper thread) take the chunks in index
-// order and analyse each into a report: its log lines, its block for the output, or how it ends the
-// run. The calling thread hands the reports on strictly in chunk order, as they come in: the output,
-// the log (whose lines name the writing thread) and the end of the run are those of the run on one
-// thread. A chunk that ends the run ends it after the blocks before it and before any block after
-// it; the reports of later chunks are dropped unsaid.
-//
-// A worker takes a chunk only while fewer than kChunksInFlightPerWorker per worker are taken and
-// not yet handed on. That bounds the reports kept, and the work done in vain after a chunk ends
-// the run or the output is refused (a reader that went away stops the run within a few chunks
-// per worker). The working arrays are those of the chunks under analysis, one per worker.
-
-constexpr std::size_t kChunksInFlightPerWorker = 4;
-
-struct ChunkReport {
-  std::vector<std::string> log;     // the chunk's log lines as the sink would have received them
-  std::optional<std::string> text;  // its block for the output; absent: nothing to print
-  std::optional<Stop> stop;         // the run ends at this chunk ...
-  std::exception_ptr error;         // ... or on this exception
-};
-
-// Where OrvaneLog's lines go on a thread that is analysing a chunk (nullptr: to the sink).
-thread_local std::vector<std::string>* tChunkLog = nullptr;
-
-// While it lives, the lines logged on a thread that is analysing a chunk are kept with that
-// chunk's report, and all other lines go on to the sink as before.
-class ChunkLogCapture {
- public:
-  ChunkLogCapture() : previous_(auxiliary::setLogSink([this](std::string_view line) { take(line); })) {}
-  ~ChunkLogCapture() { auxiliary::setLogSink(std::move(previous_)); }
-  ChunkLogCapture(const ChunkLogCapture&) = delete;
-  ChunkLogCapture& operator=(const ChunkLogCapture&) = delete;
-
-  // Hands kept lines to the sink, as it would have received them when they were logged.
-  void write(const std::vector<std::string>& lines) const {
-    for (const std::string& line : lines) previous_(line);
-  }
-
- private:
-  void take(std::string_view line) const {
-    if (tChunkLog != nullptr) {
-      tChunkLog->emplace_back(line);
-    } else {
-      previous_(line);
-    }
-  }
-
-  auxiliary::LogSink previous_;
-};
-
-Outcome<> analyseOnWorkers(const Settings& s, const Series& series, const std::vector<ChunkRange>& ranges,
-                           double deltaT, std::int64_t M, bool colorOn, const startup::TextFunction& out,
-                           std::size_t workers) {
-  // Each worker transforms on a setup of its own: a setup's buffers serve one thread at a time.
-  // They are made here, before any chunk, as the one setup of a run on one thread is.
-  std::vector<platform::UniqueDftSetup> setups;
-  setups.reserve(workers);
-  for (std::size_t w = 0; w < workers; ++w) setups.push_back(longestChunkSetup(s, M));
-
-  const std::size_t count = ranges.size();
-  const std::size_t window = kChunksInFlightPerWorker * workers;
-  const ChunkLogCapture capture;
-
-  std::mutex mutex;
-  // Signalled when a report is filed, or the workers are done.
-  std::condition_variable filed;
-  // Signalled when a report is handed on, or the run ends.
-  std::condition_variable freed;
-  // Chunk i's report waits in slot i % window.
-  std::vector<std::optional<ChunkReport>> reports(window);
-  std::size_t next = 0;    // the first chunk no worker has taken
-  std::size_t handed = 0;  // the first chunk whose report has not been handed on
-  bool ended = false;      // the workers are to take no more chunks
-  bool workersDone = false;
-  std::exception_ptr workersError;  // the workers could not be run
-
-  const auto analyseTakenChunks = [&](std::size_t worker) {
-    ChunkBuffers buffers;
-    std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-      freed.wait(lock, [&] { return ended || next >= count || next < handed + window; });
-      if (ended || next >= count) return;
-      const std::size_t i = next++;
-      lock.unlock();
-      ChunkReport report;
-      tChunkLog = &report.log;
-      try {
-        const auto chunk =
-            analyseChunk(s, series, i, ranges[i], deltaT, setupFor(ranges[i], M, setups[worker]), buffers);
-        if (!chunk.ok()) {
-          report.stop = chunk.stop();
-        } else if (*chunk) {
-          report.text = chunkText(s, series, i, ranges[i], **chunk, colorOn);
-        }
-      } catch (...) {
-        report.error = std::current_exception();
-      }
-      tChunkLog = nullptr;
-      lock.lock();
-      reports[i % window] = std::move(report);
-      filed.notify_one();
-    }
-  };
-
-  // The pool is driven from a thread of its own, so that this one is free to hand the reports on
-  // while every worker analyses. A thread the system refuses leaves the run to one thread.
-  std::thread driver;
-  try {
-    driver = std::thread([&] {
-      try {
-        platform::parallelFor(workers, analyseTakenChunks);
-      } catch (...) {
-        const std::lock_guard<std::mutex> lock(mutex);
-        workersError = std::current_exception();
-      }
-      const std::lock_guard<std::mutex> lock(mutex);
-      workersDone = true;
-      filed.notify_one();
-    });
-  } catch (const std::system_error&) {
-    return analyseOneAfterAnother(s, series, ranges, deltaT, M, colorOn, out);
-  }
-
-  std::optional<Stop> stop;
-  std::exception_ptr error;
-  try {
-    std::unique_lock<std::mutex> lock(mutex);
-    while (handed < count) {
-      std::optional<ChunkReport>& slot = reports[handed % window];
-      filed.wait(lock, [&] { return slot.has_value() || workersDone; });
-      if (!slot) {
-        error = workersError;
-        break;
-      }
-      ChunkReport report = std::move(*slot);
-      slot.reset();
-      // The output may wait on a slow reader: the workers go on meanwhile.
-      lock.unlock();
-      try {
-        capture.write(report.log);
-        if (report.error) {
-          error = report.error;
-        } else if (report.stop) {
-          stop = std::move(report.stop);
-        } else if (report.text) {
-          out(*report.text);
-        }
-      } catch (...) {
-        error = std::current_exception();
-      }
-      lock.lock();
-      ++handed;
-      if (stop || error) break;
-      freed.notify_all();
-    }
-  } catch (...) {
-    if (!error) error = std::current_exception();
-  }
-  {
-    const std::lock_guard<std::mutex> lock(mutex);
-    ended = true;
-  }
-  freed.notify_all();
-  driver.join();
-
-  if (error) std::rethrow_exception(error);
-  if (stop) return std::move(*stop);
-  return {};
-}
+// Reports made and not yet handed on, at most: they hold a table each (a few kilobytes at most
+// where a chunk takes long, and the pipeline keeps only a few of those in flight), and bound the
+// work done in vain after a chunk ends the run or the output is refused.
+constexpr std::size_t kReportsInFlight = 1024;
 
 }  // namespace
 
@@ -543,9 +403,29 @@ Outcome<> analyseChunks(const Settings& s, const Series& series, const ChunkPlan
   for (const ChunkRange& r : ranges) maxSize = std::max(maxSize, r.count);
   const std::int64_t M = zolvec::nextDFTn(static_cast<std::int64_t>(maxSize));
 
-  const std::size_t workers = chunkWorkerCount(threads, series.data.size(), ranges);
-  if (workers == 1) return analyseOneAfterAnother(s, series, ranges, deltaT, M, colorOn, out);
-  return analyseOnWorkers(s, series, ranges, deltaT, M, colorOn, out, workers);
+  // Each lane transforms on a setup of its own and keeps its own working arrays: a setup's
+  // buffers serve one thread at a time. The setups are made here, before any chunk.
+  const std::size_t lanes = chunkWorkerCount(threads, series.data.size(), ranges);
+  std::vector<platform::UniqueDftSetup> setups;
+  setups.reserve(lanes);
+  for (std::size_t lane = 0; lane < lanes; ++lane) setups.push_back(longestChunkSetup(s, M));
+  std::vector<ChunkBuffers> buffers(lanes);
+
+  const std::size_t window = lanes == 1 ? 1 : std::min(ranges.size(), kReportsInFlight);
+  std::vector<ChunkReport> reports(window);
+  std::optional<Stop> stop;
+  platform::orderedPipeline(
+      ranges.size(), lanes, window,
+      [&](std::size_t i, std::size_t lane) {
+        reports[i % window] = analyseChunk(s, series, i, ranges[i], deltaT,
+                                           setupFor(ranges[i], M, setups[lane]), buffers[lane], colorOn);
+      },
+      [&](std::size_t i) {
+        ChunkReport report = std::move(reports[i % window]);
+        return handOn(report, s.verbosity, out, stop);
+      });
+  if (stop) return std::move(*stop);
+  return {};
 }
 
 }  // namespace orvane

@@ -6,7 +6,7 @@
 //
 // A step that ends the run answers a startup::Stop (Startup/Outcome.hpp) and logs nothing of it;
 // its notes along the way (the window, the coefficients, the chunk and search-limit warnings) it
-// logs itself.
+// logs itself, on the calling thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -88,9 +88,10 @@ void warnOfSearchLimit(const Settings& settings, double deltaT);
 // log and the end of the run are the same whatever the number of threads. A chunk that ends the
 // run ends it after the tables of the chunks before it, and no table or log line of a later chunk
 // is given.
-// The chunks are analysed on up to `threads` threads at once (chunkWorkerCount); with one, one
-// after the other on the calling thread, each table handed on before the next chunk is analysed.
-// Without `threads`, as many as the process may use (platform::parallelThreadCount()).
+// The chunks are analysed on up to `threads` threads at once (chunkWorkerCount), through
+// platform::orderedPipeline; with one, one after the other on the calling thread, each table
+// handed on before the next chunk is analysed. Without `threads`, as many as the process may use
+// (platform::parallelThreadCount()).
 startup::Outcome<> analyseChunks(const Settings& settings, const Series& series, const ChunkPlan& plan,
                                  double deltaT, bool colorOn, const startup::TextFunction& out);
 startup::Outcome<> analyseChunks(const Settings& settings, const Series& series, const ChunkPlan& plan,

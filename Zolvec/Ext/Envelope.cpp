@@ -27,11 +27,12 @@ std::vector<double> roomFor(std::ptrdiff_t n) {
   return v;
 }
 
-// A result array of n zeros, on huge pages where the system offers them, for values formed in
-// blocks on several threads (the library functions of each value cost far more than the zeros).
-std::vector<double> sized(std::ptrdiff_t n) {
+// A result array of the n values value(i), on huge pages where the system offers them, formed
+// in blocks on several threads where they are at hand.
+template <class Value>
+std::vector<double> formed(std::ptrdiff_t n, const Value& value) {
   std::vector<double> v = roomFor(n);
-  v.resize(static_cast<std::size_t>(n));
+  detail::appendFormed(v, n, value);
   return v;
 }
 
@@ -78,20 +79,12 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
   // M - i, and the shape depends on its size alone, so the shape is taken over from there
   // instead of being computed again (bin h takes its own, from the positive Nyquist frequency).
   // Every value is formed on its own, so the blocks may be formed in any order.
-  std::vector<double> tanerFilter = sized(m);
-  std::vector<double> freq = sized(m);
-  detail::forEachBlock(h + 1, [&](std::ptrdiff_t from, std::ptrdiff_t to) {
-    for (std::ptrdiff_t i = from; i < to; ++i) {
-      const double w = static_cast<double>(i) * df;
-      tanerFilter[i] = shape(w);
-      freq[i] = i < h ? w / kTwoPi : static_cast<double>(h - m) * df / kTwoPi;
-    }
-  });
-  detail::forEachBlock(m - h - 1, [&](std::ptrdiff_t from, std::ptrdiff_t to) {
-    for (std::ptrdiff_t i = h + 1 + from; i < h + 1 + to; ++i) {
-      tanerFilter[i] = tanerFilter[m - i];
-      freq[i] = static_cast<double>(i - m) * df / kTwoPi;
-    }
+  std::vector<double> tanerFilter = roomFor(m);
+  detail::appendFormed(tanerFilter, h + 1,
+                       [&](std::ptrdiff_t i) { return shape(static_cast<double>(i) * df); });
+  detail::appendFormed(tanerFilter, m - h - 1, [&](std::ptrdiff_t i) { return tanerFilter[m - i]; });
+  std::vector<double> freq = formed(m, [&](std::ptrdiff_t i) {
+    return i < h ? static_cast<double>(i) * df / kTwoPi : static_cast<double>(i - m) * df / kTwoPi;
   });
 
   // Each half is normalised on its own; bin h belongs to both and is divided twice.
@@ -174,37 +167,27 @@ KestrinOutcome kestrin(const std::vector<double>& x, double dt, double fl, doubl
     const platform::DftArray<platform::DoubleComplex> analytic =
         detail::analyticSignalTimesLength(std::move(series), std::move(spectrum), *forward, *analyticInverse);
     const double scale = 1.0 / length;
-    result.hilbAmp = sized(n);
-    result.hilbPhase = sized(n);
-    detail::forEachBlock(n, [&](std::ptrdiff_t from, std::ptrdiff_t to) {
-      for (std::ptrdiff_t i = from; i < to; ++i) {
-        const double re = analytic[front + i].real * scale;
-        const double im = analytic[front + i].imag * scale;
-        // As the library's amp and atan2 form them.
-        result.hilbAmp[i] = std::hypot(re, im);
-        result.hilbPhase[i] = std::atan2(im, re);
-      }
+    // As the library's amp and atan2 form them.
+    result.hilbAmp = formed(n, [&](std::ptrdiff_t i) {
+      return std::hypot(analytic[front + i].real * scale, analytic[front + i].imag * scale);
+    });
+    result.hilbPhase = formed(n, [&](std::ptrdiff_t i) {
+      return std::atan2(analytic[front + i].imag * scale, analytic[front + i].real * scale);
     });
   }
 
   result.unwrapped = unwrap(result.hilbPhase);
-  result.instPhase = sized(n);
-  detail::forEachBlock(n, [&](std::ptrdiff_t from, std::ptrdiff_t to) {
-    for (std::ptrdiff_t i = from; i < to; ++i) result.instPhase[i] = std::atan(result.hilbPhase[i]);
-  });
+  result.instPhase = formed(n, [&](std::ptrdiff_t i) { return std::atan(result.hilbPhase[i]); });
 
   // Backward differences of the unwrapped phase, in cycles per abscissa unit; the
-  // first and the last one are repeated at the ends.
-  // Each value is (u[i+1] - u[i]) / (dt 2 pi), formed straight into its place.
+  // first and the last one are repeated at the ends: value i is (u[i] - u[i-1]) / (dt 2 pi),
+  // value 0 that of 1, value n that of n - 1.
   const std::vector<double>& u = result.unwrapped;
   const double divisor = dt * kTwoPi;
-  std::vector<double>& g = result.instFreq;
-  g = sized(n + 1);
-  detail::forEachBlock(n - 1, [&](std::ptrdiff_t from, std::ptrdiff_t to) {
-    for (std::ptrdiff_t i = from; i < to; ++i) g[i + 1] = (u[i + 1] - u[i]) / divisor;
+  result.instFreq = formed(n + 1, [&](std::ptrdiff_t i) {
+    const std::ptrdiff_t k = std::clamp<std::ptrdiff_t>(i, 1, n - 1);
+    return (u[k] - u[k - 1]) / divisor;
   });
-  g[n] = g[n - 1];
-  g.front() = g[1];
 
   result.tanerFilter = std::move(tanerFilter);
   result.freq = std::move(freq);

@@ -14,10 +14,13 @@ namespace zolvec {
 
 namespace detail {
 
+// Large enough that a block's values take some 100 us or more, so that the threads' hand-over
+// costs little; small enough that a million values give each thread a few blocks.
+constexpr std::ptrdiff_t kBlock = 1 << 14;
+
+bool blocksOnThreads(std::ptrdiff_t n) { return n > kBlock && platform::parallelThreadCount() > 1; }
+
 void forEachBlock(std::ptrdiff_t n, const std::function<void(std::ptrdiff_t from, std::ptrdiff_t to)>& work) {
-  // Large enough that a block's values take some 100 us or more, so that the threads'
-  // hand-over costs little; small enough that a million values give each thread a few blocks.
-  constexpr std::ptrdiff_t kBlock = 1 << 14;
   if (n <= 0) return;
   const auto blocks = static_cast<std::size_t>((n + kBlock - 1) / kBlock);
   platform::parallelFor(blocks, [&](std::size_t b) {

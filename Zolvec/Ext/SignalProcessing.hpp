@@ -79,6 +79,26 @@ platform::DftArray<platform::DoubleComplex> analyticSignalTimesLength(
 // threads are at hand and n is large enough to pay for them. For passes whose every value is
 // formed on its own: the bits then do not depend on the number of threads.
 void forEachBlock(std::ptrdiff_t n, const std::function<void(std::ptrdiff_t from, std::ptrdiff_t to)>& work);
+
+// Whether forEachBlock may spread n values over threads (else it runs them in order on this thread).
+bool blocksOnThreads(std::ptrdiff_t n);
+
+// Appends value(i) to v for the next `count` indexes i (from v.size() on), each value formed on
+// its own. Where forEachBlock spreads them over threads they are written in blocks into room
+// zeroed first; on one thread they are appended one after the other, each written once: a pass
+// of zeros over a long result array costs more there than any value saves.
+template <class Value>
+void appendFormed(std::vector<double>& v, std::ptrdiff_t count, const Value& value) {
+  const auto base = static_cast<std::ptrdiff_t>(v.size());
+  if (!blocksOnThreads(count)) {
+    for (std::ptrdiff_t i = base; i < base + count; ++i) v.push_back(value(i));
+    return;
+  }
+  v.resize(static_cast<std::size_t>(base + count));
+  forEachBlock(count, [&](std::ptrdiff_t from, std::ptrdiff_t to) {
+    for (std::ptrdiff_t i = base + from; i < base + to; ++i) v[static_cast<std::size_t>(i)] = value(i);
+  });
+}
 }  // namespace detail
 
 // ---- Envelope routine ----

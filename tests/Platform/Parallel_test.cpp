@@ -1,18 +1,28 @@
 // The pool of worker threads: every index exactly once, exceptions handed to the caller,
-// nested and concurrent calls.
+// nested and concurrent calls; the pool made only for work that pays for its threads.
 #include "Platform/Parallel.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "PoolTesting.hpp"
+
 namespace {
 
-TEST(Parallel, EveryIndexRunsExactlyOnce) {
+// Each test runs its calls on the pool, as the long inputs of the programs do.
+class Parallel : public testing::Test {
+ protected:
+  void SetUp() override { testpool::makeThePool(); }
+};
+
+TEST_F(Parallel, EveryIndexRunsExactlyOnce) {
   for (std::size_t count : {0u, 1u, 2u, 7u, 1000u}) {
     std::vector<std::atomic<int>> runs(count);
     platform::parallelFor(count, [&](std::size_t i) { runs[i].fetch_add(1); });
@@ -20,7 +30,7 @@ TEST(Parallel, EveryIndexRunsExactlyOnce) {
   }
 }
 
-TEST(Parallel, PartsCombinedInIndexOrderGiveTheSameBitsEveryTime) {
+TEST_F(Parallel, PartsCombinedInIndexOrderGiveTheSameBitsEveryTime) {
   std::vector<double> values(100000);
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = 1.0 / static_cast<double>(i + 1);
   auto total = [&] {
@@ -38,7 +48,7 @@ TEST(Parallel, PartsCombinedInIndexOrderGiveTheSameBitsEveryTime) {
   for (int k = 0; k < 20; ++k) EXPECT_EQ(total(), first);
 }
 
-TEST(Parallel, TheFirstExceptionReachesTheCallerAfterEveryStartedCallReturned) {
+TEST_F(Parallel, TheFirstExceptionReachesTheCallerAfterEveryStartedCallReturned) {
   std::atomic<int> running{0};
   try {
     platform::parallelFor(64, [&](std::size_t i) {
@@ -61,7 +71,7 @@ TEST(Parallel, TheFirstExceptionReachesTheCallerAfterEveryStartedCallReturned) {
   EXPECT_EQ(sum.load(), 45);
 }
 
-TEST(Parallel, NestedCallsRunOnTheirOwnThreadInOrder) {
+TEST_F(Parallel, NestedCallsRunOnTheirOwnThreadInOrder) {
   std::vector<std::vector<std::size_t>> orders(8);
   platform::parallelFor(orders.size(), [&](std::size_t outer) {
     EXPECT_EQ(platform::parallelThreadCount(), 1u);
@@ -75,7 +85,7 @@ TEST(Parallel, NestedCallsRunOnTheirOwnThreadInOrder) {
   EXPECT_EQ(platform::parallelThreadCount(), platform::availableCpuCount());
 }
 
-TEST(Parallel, CallsFromSeveralThreadsTakeTurns) {
+TEST_F(Parallel, CallsFromSeveralThreadsTakeTurns) {
   std::vector<std::thread> callers;
   std::vector<long> sums(4, 0);
   for (std::size_t c = 0; c < sums.size(); ++c) {
@@ -91,7 +101,7 @@ TEST(Parallel, CallsFromSeveralThreadsTakeTurns) {
   for (long s : sums) EXPECT_EQ(s, 50 * 120);
 }
 
-TEST(Parallel, PartCountFollowsTheItemsAndTheThreadsTheCallerMayUse) {
+TEST_F(Parallel, PartCountFollowsTheItemsAndTheThreadsTheCallerMayUse) {
   const std::size_t cpus = platform::availableCpuCount();
   struct Case {
     std::size_t items, minItems, parts;
@@ -113,9 +123,40 @@ TEST(Parallel, PartCountFollowsTheItemsAndTheThreadsTheCallerMayUse) {
   EXPECT_EQ(nested, (std::vector<std::size_t>{1, 1}));
 }
 
-TEST(Parallel, TheCpuCountIsThatOfTheAffinityMask) {
+TEST_F(Parallel, TheCpuCountIsThatOfTheAffinityMask) {
   EXPECT_GE(platform::availableCpuCount(), 1u);
   EXPECT_LE(platform::availableCpuCount(), static_cast<std::size_t>(std::thread::hardware_concurrency()));
+}
+
+// A parallelFor of `count` indexes of `us` microseconds each whose parts, added in index order,
+// must come out as on one thread; exits the process with status 2 where they do not, else 1
+// when it made threads and 0 when it made none.
+[[noreturn]] void exitWithThreadsMade(std::size_t count, int us) {
+  const std::size_t before = testpool::threadsOfThisProcess();
+  std::vector<std::size_t> parts(count, 0);
+  platform::parallelFor(count, [&](std::size_t i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    parts[i] = i + 1;
+  });
+  for (std::size_t i = 0; i < count; ++i) {
+    if (parts[i] != i + 1) std::exit(2);
+  }
+  std::exit(testpool::threadsOfThisProcess() > before ? 1 : 0);
+}
+
+// In a process of its own (the pool of this one is made): a parallelFor whose work is less than
+// making the threads costs runs on the calling thread and makes none; one of much work makes
+// them where there are CPUs for them, after its first indexes ran on the calling thread.
+TEST(ParallelPool, IsMadeOnlyForWorkThatPaysForItsThreads) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Two indexes of nothing: the first would have to take milliseconds for threads.
+  EXPECT_EXIT(exitWithThreadsMade(2, 0), testing::ExitedWithCode(0), "");
+  if (platform::availableCpuCount() > 1) {
+    EXPECT_EXIT(exitWithThreadsMade(100 * platform::availableCpuCount(), 100), testing::ExitedWithCode(1),
+                "");
+  }
 }
 
 }  // namespace

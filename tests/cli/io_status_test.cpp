@@ -261,11 +261,11 @@ TEST_F(IoStatus, EveryLimitEndsInTheTableOrTheMemoryMessage) {
   }
 }
 
-
-// Under a limit on the address space a run fits it or not whatever the CPUs it may use: threads
-// would each cost address space (stacks, allocator arenas) that a run on one CPU does not need.
-TEST_F(IoStatus, AnAddressSpaceLimitIsMetAlikeOnOneAndOnEveryCpu) {
-  if (kSanitized) GTEST_SKIP() << "address-space limits do not apply to sanitized programs";
+// Under a limit on the address space or on the data segment a run fits it or not whatever the
+// CPUs it may use: threads would each cost memory that the limit counts (stacks, allocator
+// arenas) and that a run on one CPU does not need.
+TEST_F(IoStatus, AMemoryLimitIsMetAlikeOnOneAndOnEveryCpu) {
+  if (kSanitized) GTEST_SKIP() << "memory limits do not apply to sanitized programs";
   cpu_set_t set;
   CPU_ZERO(&set);
   ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
@@ -274,13 +274,24 @@ TEST_F(IoStatus, AnAddressSpaceLimitIsMetAlikeOnOneAndOnEveryCpu) {
   const std::string path = dir_ + "/million.tsv";
   ASSERT_TRUE(cli::writeTwoSinesSeries(path, 1000000));
   const std::vector<std::string> args = {"-l", "0.02", "-u", "0.2", "-l2", "0", "-u2", "0.01", path};
-  const std::string limit = "ulimit -v 300000 && ";
-  const auto everyCpu = shell(limit + "exec \"$@\" | cksum", kKestrin, args);
-  const auto oneCpu = shell(limit + "exec taskset -c " + std::to_string(first) + " \"$@\" | cksum", kKestrin, args);
-  EXPECT_EQ(oneCpu.err, everyCpu.err);
-  EXPECT_EQ(oneCpu.out, everyCpu.out);
-  // The limit is one that a run on one CPU fits.
-  EXPECT_EQ(oneCpu.err.find("not enough memory"), std::string::npos) << oneCpu.err;
+  struct Case {
+    const char* why;
+    const char* limit;  // one that a run on one CPU fits
+  };
+  const Case cases[] = {
+      {"address space", "ulimit -v 300000 && "},
+      {"data segment, which counts thread stacks and arenas too", "ulimit -d 220000 && "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string limit = c.limit;
+    const auto everyCpu = shell(limit + "exec \"$@\" | cksum", kKestrin, args);
+    const auto oneCpu =
+        shell(limit + "exec taskset -c " + std::to_string(first) + " \"$@\" | cksum", kKestrin, args);
+    EXPECT_EQ(oneCpu.err, everyCpu.err);
+    EXPECT_EQ(oneCpu.out, everyCpu.out);
+    EXPECT_EQ(oneCpu.err.find("not enough memory"), std::string::npos) << oneCpu.err;
+  }
 }
 
 }  // namespace

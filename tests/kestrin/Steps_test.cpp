@@ -18,6 +18,7 @@
 #include "Platform/BundleInfo.hpp"
 #include "Platform/Dft.hpp"
 #include "Platform/TerminalStyle.hpp"
+#include "PoolTesting.hpp"
 #include "Startup/CheckedOutput.hpp"
 #include "cli/TestData.hpp"
 #include "kestrin/Auxiliary/licenses.hpp"
@@ -539,6 +540,21 @@ TEST_F(KestrinRun, VersionFromTheInformationList) {
   EXPECT_EQ(r.out, "kestrin (version 9.8.7, build unknown) " + std::string(kestrin::kMakersNotice) + ".\n");
   ASSERT_FALSE(r.log.empty());
   EXPECT_EQ(r.log.front().rfind("# Welcome to kestrin Analysis(version 9.8.7, build unknown). ", 0), 0u);
+}
+
+// No step of a run on 1e4 samples has work that pays for threads: the run makes none. In a
+// process of its own: the pool of this one may be made already.
+TEST(KestrinSmallInput, MakesNoThread) {
+  if (testpool::kSlowedBySanitizer) GTEST_SKIP() << "a sanitizer's slowdown makes this work worth threads";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto run = [] {
+    const std::string path = testpool::tonesFile(10000, false);
+    const auto drop = [](std::string_view) {};
+    const int status = kestrin::run({"kestrin", "-l", "0.04", "-u", "0.06", path}, {drop, drop, drop});
+    std::remove(path.c_str());
+    return status;
+  };
+  EXPECT_EXIT(testpool::exitWithThreadsMadeBy(run), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -15,8 +15,10 @@
 #include "Platform/NumberText.hpp"
 #include "Platform/Precondition.hpp"
 #include "Platform/TerminalStyle.hpp"
+#include "PoolTesting.hpp"
 #include "orvane/CollectionChunk.hpp"
 #include "orvane/Output.hpp"
+#include "orvane/Run.hpp"
 
 namespace {
 
@@ -221,6 +223,8 @@ struct ChunkRun {
 // analyseChunks on `threads` threads; `refuseAt` > 0 makes the output refuse its refuseAt-th block.
 ChunkRun runChunks(const orvane::Settings& s, const orvane::Series& series, std::int64_t size,
                    std::int64_t offset, std::size_t threads, int refuseAt = 0) {
+  // The chunks of these short series pay for no threads: on a pool made before, they run on it.
+  if (threads > 1) testpool::makeThePool();
   ChunkRun run;
   const platform::ScopedColorOutput plain(false);
   const auxiliary::ScopedLogSink sink([&](std::string_view line) { run.log.emplace_back(line); });
@@ -383,6 +387,30 @@ TEST(Output, NegativeFrequenciesSortFirst) {
   const std::string text = orvane::ratioMatrixText(r.view(), {}, false);
   EXPECT_NE(text.find("    # |        2 |        1\n"), std::string::npos);
   EXPECT_NE(text.find("    2 |    1.000 |   -2.000\n"), std::string::npos);
+}
+
+// orvane on a file of `n` samples, with its output and log dropped: its exit status.
+int orvaneRunOn(int n, bool complex) {
+  const std::string path = testpool::tonesFile(n, complex);
+  std::vector<std::string> args = {"orvane", "-m", "10", path};
+  if (complex) args.insert(args.begin() + 1, "-C");
+  const auto drop = [](std::string_view) {};
+  const int status = orvane::run(args, {drop, drop, drop});
+  std::remove(path.c_str());
+  return status;
+}
+
+// No step of a run on 1e4 samples, real or complex, has work that pays for threads (the complex
+// input is long enough to be read in blocks): the run makes none. In a process of its own: the
+// pool of this one may be made already.
+TEST(SmallInput, MakesNoThread) {
+  if (testpool::kSlowedBySanitizer) GTEST_SKIP() << "a sanitizer's slowdown makes this work worth threads";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool complex : {false, true}) {
+    SCOPED_TRACE(complex ? "complex" : "real");
+    EXPECT_EXIT(testpool::exitWithThreadsMadeBy([complex] { return orvaneRunOn(10000, complex); }),
+                testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(Output, NumbersUseAPointWhateverTheLocale) {
