@@ -61,9 +61,20 @@ std::mutex& plannerMutex() {
   return mutex;
 }
 
-// FFTW's parallel loop: job i of `count` is work(jobs + i * size). FFTW's jobs never throw.
+// FFTW's parallel loop: job i of `count` is work(jobs + i * size). FFTW's jobs never throw, and
+// nothing here may either, as it is called from FFTW's C code: the closure handed to parallelFor
+// holds one pointer, which std::function keeps without allocating, so that a run whose memory is
+// exhausted (one CPU under a limit) still transforms rather than aborts.
 extern "C" void runPartsOnPool(void* (*work)(char*), char* jobs, std::size_t size, int count, void*) {
-  platform::parallelFor(static_cast<std::size_t>(count), [=](std::size_t i) { work(jobs + i * size); });
+  struct Loop {
+    void* (*work)(char*);
+    char* jobs;
+    std::size_t size;
+  };
+  const Loop loop{work, jobs, size};
+  const Loop* const of = &loop;
+  platform::parallelFor(static_cast<std::size_t>(count),
+                        [of](std::size_t i) { of->work(of->jobs + i * of->size); });
 }
 
 // Under the planner lock: FFTW's threaded planning, its loops handed to the pool. False when

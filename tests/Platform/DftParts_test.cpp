@@ -1,7 +1,6 @@
 // Long transforms are cut into a fixed number of parts that run on the process's pool: their bits
 // must not depend on which threads run the parts, the cut must be the fixed one whatever the
 // CPUs, and FFTW must start no thread of its own.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +12,7 @@
 
 #include "Platform/Dft.hpp"
 #include "Platform/Parallel.hpp"
+#include "PoolTesting.hpp"
 #include "ReferenceDft.hpp"
 
 namespace {
@@ -99,16 +99,8 @@ std::size_t differingBits(const std::vector<double>& a, const std::vector<double
   return count;
 }
 
-std::size_t threadsOfThisProcess() {
-  std::size_t count = 0;
-  DIR* tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return 0;
-  while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
-  closedir(tasks);
-  return count;
-}
-
 TEST(DftParts, SameBitsOnThePoolOnOneThreadAndOnSeveralThreadsAtOnce) {
+  testpool::makeThePool();  // so that the parts run on its threads where there are CPUs for them
   for (const Transform& t : kTransforms) {
     for (const std::ptrdiff_t m : kLongLengths) {
       SCOPED_TRACE(std::string(t.what) + ", length " + std::to_string(m));
@@ -186,15 +178,17 @@ TEST(DftParts, TheProgramsSetupsAreCutWhenLongOnly) {
 // FFTW's parts run on the pool: the process has no more threads after long transforms than the
 // pool had before them (FFTW's own threads would add kDftParts - 1).
 TEST(DftParts, FftwStartsNoThreadOfItsOwn) {
-  platform::parallelFor(64, [](std::size_t) {});  // the pool, as large as it gets
-  const std::size_t before = threadsOfThisProcess();
+  // The pool first, as large as it gets: the test runs in a process of its own, and a parallelFor
+  // of little work would not make it.
+  testpool::makeThePool();
+  const std::size_t before = testpool::threadsOfThisProcess();
   ASSERT_GT(before, 0u);
   for (const Transform& t : kTransforms) {
     const UniqueDftSetup setup = inParts(t, 1 << 18);
     ASSERT_NE(setup, nullptr);
     run(*setup, t, inputFor(t, 1 << 18, 3));
   }
-  EXPECT_EQ(threadsOfThisProcess(), before);
+  EXPECT_EQ(testpool::threadsOfThisProcess(), before);
 }
 
 }  // namespace

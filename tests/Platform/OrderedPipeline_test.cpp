@@ -248,6 +248,46 @@ TEST_F(OrderedPipeline, WorkOnSeveralLanesRunsItsParallelForOnItsOwnThread) {
   EXPECT_EQ(platform::parallelThreadCount(), platform::availableCpuCount());
 }
 
+TEST_F(OrderedPipeline, ANestedRunKeepsToItsThreadInOrder) {
+  // A pipeline called from the work of a pipeline on several lanes, from its hand-on, or from a
+  // parallelFor's work: its items are worked and handed on there, one after the other, and what it
+  // throws reaches that caller.
+  std::atomic<bool> broken{false};
+  const auto nested = [&broken] {
+    const std::thread::id self = std::this_thread::get_id();
+    std::vector<std::size_t> order;
+    platform::orderedPipeline(
+        20, 8, 8,
+        [&](std::size_t i, std::size_t lane) {
+          if (lane != 0 || std::this_thread::get_id() != self || order.size() != i) broken = true;
+          busyFor(5);
+        },
+        [&](std::size_t i) {
+          order.push_back(i);
+          return true;
+        });
+    if (order != firstItems(20)) broken = true;
+    try {
+      platform::orderedPipeline(
+          5, 8, 8,
+          [](std::size_t i, std::size_t) {
+            if (i == 3) throw std::runtime_error("nested 3");
+          },
+          [](std::size_t) { return true; });
+      broken = true;
+    } catch (const std::runtime_error&) {
+    }
+  };
+  platform::orderedPipeline(
+      64, 4, 16, [&](std::size_t, std::size_t) { nested(); },
+      [&](std::size_t) {
+        nested();
+        return true;
+      });
+  platform::parallelFor(16, [&](std::size_t) { nested(); });
+  EXPECT_FALSE(broken);
+}
+
 // A run of `count` items of `us` microseconds each on up to eight lanes; exits the process with
 // status 2 where the items were not handed on once each in order, else 1 when it made threads
 // and 0 when it made none.
