@@ -444,13 +444,15 @@ Outcome<> analyseRanges(const Settings& s, const Series& series, const std::vect
 
 Outcome<> analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan, double deltaT,
                         bool colorOn, const startup::TextFunction& out) {
-  const std::vector<ChunkRange> ranges = chunkRanges(series.data.size(), plan.chunkingSize, plan.windowOffset);
+  const std::vector<ChunkRange> ranges =
+      chunkRanges(series.data.size(), plan.chunkingSize, plan.windowOffset);
   return analyseRanges(s, series, ranges, deltaT, colorOn, out, threadsForChunks(ranges));
 }
 
 Outcome<> analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan, double deltaT,
                         bool colorOn, const startup::TextFunction& out, std::size_t threads) {
-  const std::vector<ChunkRange> ranges = chunkRanges(series.data.size(), plan.chunkingSize, plan.windowOffset);
+  const std::vector<ChunkRange> ranges =
+      chunkRanges(series.data.size(), plan.chunkingSize, plan.windowOffset);
   return analyseRanges(s, series, ranges, deltaT, colorOn, out, threads);
 }
 

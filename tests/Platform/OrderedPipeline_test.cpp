@@ -264,8 +264,8 @@ TEST(OrderedPipelinePool, IsMadeByTheFirstRunOnSeveralLanes) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(exitWithThreadsMade(20, 1, 1000), testing::ExitedWithCode(0), "") << "one lane";
   EXPECT_EXIT(exitWithThreadsMade(1, 8, 10000), testing::ExitedWithCode(0), "") << "one item";
-  EXPECT_EXIT(exitWithThreadsMade(2, 2, 0), testing::ExitedWithCode(platform::availableCpuCount() > 1 ? 1 : 0),
-              "")
+  EXPECT_EXIT(exitWithThreadsMade(2, 2, 0),
+              testing::ExitedWithCode(platform::availableCpuCount() > 1 ? 1 : 0), "")
       << "two items on two lanes";
 }
 
