@@ -33,7 +33,7 @@ constexpr std::size_t kItemsAhead = 4;
 
 constexpr std::size_t kNoItem = std::numeric_limits<std::size_t>::max();
 
-// One run on several threads, from item `first` on (the items before it were handed on).
+// One run on several threads.
 //
 // Lanes take batches of consecutive items under the lock and work them without it; item i is
 // marked finished in slot i % window, with the exception its work threw, if any. The calling
@@ -44,7 +44,7 @@ constexpr std::size_t kNoItem = std::numeric_limits<std::size_t>::max();
 // time each lane measured for its last batch.
 class Run {
  public:
-  Run(std::size_t count, std::size_t first, std::size_t lanes, std::size_t window, const PipelineWork& work,
+  Run(std::size_t count, std::size_t lanes, std::size_t window, const PipelineWork& work,
       const PipelineHandOn& handOn, Clock::duration perItem)
       : lanes_(lanes),
         window_(window),
@@ -53,9 +53,9 @@ class Run {
         firstPerItem_(perItem),
         finished_(window),
         errors_(window),
-        handed_(first),
+        handed_(0),
         end_(count),
-        next_(first) {}
+        next_(0) {}
 
   // The work of one lane on one of the pool's threads.
   void lane(std::size_t lane) {
@@ -212,10 +212,9 @@ class Run {
   std::atomic<std::size_t> callerWaitsFor_{kNoItem};
 };
 
-// The items from `first` on, one after the other on the calling thread.
-void runOnThisThread(std::size_t first, std::size_t count, const PipelineWork& work,
-                     const PipelineHandOn& handOn) {
-  for (std::size_t i = first; i < count; ++i) {
+// The items one after the other on the calling thread.
+void runOnThisThread(std::size_t count, const PipelineWork& work, const PipelineHandOn& handOn) {
+  for (std::size_t i = 0; i < count; ++i) {
     work(i, 0);
     if (!handOn(i)) return;
   }
@@ -227,39 +226,24 @@ void orderedPipeline(std::size_t count, std::size_t lanes, std::size_t window, c
                      const PipelineHandOn& handOn) {
   lanes = std::min({lanes, count, availableCpuCount()});
   if (lanes <= 1 || detail::insideParallelWork()) {
-    runOnThisThread(0, count, work, handOn);
+    runOnThisThread(count, work, handOn);
     return;
   }
   window = std::max<std::size_t>(window, 1);
   const detail::WorkOnThisThreadAlone alone;
-
-  // Until the pool is made, on this thread while the items left promise too little work for
-  // threads; the time of those done so far tells the size of the first batches.
-  std::size_t first = 0;
-  Clock::duration spent{};
-  if (!detail::poolMade()) {
-    for (;;) {
-      const Clock::time_point start = Clock::now();
-      work(first, 0);
-      spent += Clock::now() - start;
-      const bool goOn = handOn(first);
-      ++first;
-      if (!goOn || first == count) return;
-      if (detail::worthMakingThePool(spent / static_cast<std::ptrdiff_t>(first), count - first)) break;
-    }
-  }
-  // Items of unknown time are taken one at a time at first, with few in flight.
-  const Clock::duration perItem = first == 0 ? kTimeAhead : spent / static_cast<std::ptrdiff_t>(first);
+  // Items of unknown time are taken one at a time at first, with few in flight; the lanes'
+  // batches then follow the time they measure.
+  const Clock::duration perItem = kTimeAhead;
   // The pool's threads are lanes 1, 2, ...; the job ends before the run goes.
   std::unique_ptr<Run> run;
   const std::function<void(std::size_t)> laneOfPool = [&run](std::size_t j) { run->lane(j + 1); };
   std::unique_ptr<detail::PoolThreadsJob> lanesOnPool;
   try {
-    run = std::make_unique<Run>(count, first, lanes, window, work, handOn, perItem);
+    run = std::make_unique<Run>(count, lanes, window, work, handOn, perItem);
     lanesOnPool = std::make_unique<detail::PoolThreadsJob>(lanes - 1, laneOfPool);
   } catch (const std::bad_alloc&) {
     // No memory for the run on several threads: the items go on as on one CPU.
-    runOnThisThread(first, count, work, handOn);
+    runOnThisThread(count, work, handOn);
     return;
   }
   std::exception_ptr error;

@@ -24,12 +24,12 @@
 //   of microseconds cost little more on several threads than on one. Where items take long,
 //   fewer are in flight than `window` allows: each lane runs a few milliseconds of work (and at
 //   least four items) ahead of the item being handed on.
-// - While the pool has not been made, the first items run on the calling thread, and the pool is
-//   made only once the items left promise clearly more work than its threads cost (as for
-//   parallelFor): a run of a few small items makes no thread.
 //
-// With one lane, on one CPU, or when called from inside parallel work, everything runs on the
-// calling thread in the order above, and work(i) may itself use every CPU through parallelFor.
+// With one lane (or one item), on one CPU, or when called from inside parallel work, everything
+// runs on the calling thread in the order above, makes no thread, and work(i) may itself use every
+// CPU through parallelFor. Otherwise the run hands items to the pool (and makes it, the first
+// time): whether a few small items are worth threads is the caller's to decide, by their count
+// or size (platform::parallelPartCount), when it chooses `lanes`.
 
 #include <cstddef>
 #include <functional>

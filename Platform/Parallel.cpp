@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -163,17 +162,10 @@ class Pool {
   bool stop_ = false;
 };
 
-// Set once the pool has been made: it is made on the first call that hands it work.
-std::atomic<bool> gPoolMade{false};
-
-// Making one of the pool's threads takes some hundred microseconds or more (0.3-0.7 ms on the
-// virtual machines this is developed on: 2-5 ms for a pool of seven), more than many small
-// inputs need for all of their work.
-constexpr std::chrono::microseconds kMakingAThread{500};
-
+// Made on the first call that hands work to other threads, so that a run whose every step keeps
+// to one thread (each below its own size for threads) makes none.
 Pool& pool() {
   static Pool instance(availableCpuCount() - 1);
-  gPoolMade.store(true, std::memory_order_release);
   return instance;
 }
 
@@ -182,16 +174,6 @@ Pool& pool() {
 namespace detail {
 
 bool insideParallelWork() { return tInsideWork; }
-
-bool poolMade() { return gPoolMade.load(std::memory_order_acquire); }
-
-bool worthMakingThePool(std::chrono::nanoseconds perItem, std::size_t itemsLeft) {
-  if (itemsLeft == 0) return false;
-  // Twice what its threads cost: then the work on all of them ends well before it would on one.
-  const std::chrono::nanoseconds cost =
-      2 * kMakingAThread * static_cast<std::int64_t>(availableCpuCount() - 1);
-  return perItem >= cost / static_cast<std::int64_t>(itemsLeft);
-}
 
 WorkOnThisThreadAlone::WorkOnThisThreadAlone() : previous_(tInsideWork) { tInsideWork = true; }
 
@@ -228,25 +210,7 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& work
     for (std::size_t i = 0; i < count; ++i) work(i);
     return;
   }
-  // Until the pool is made, the indexes run here, one after the other, while those left promise
-  // too little work to pay for its threads.
-  std::size_t first = 0;
-  if (!detail::poolMade()) {
-    const detail::WorkOnThisThreadAlone alone;
-    std::chrono::nanoseconds spent{};
-    do {
-      const auto start = std::chrono::steady_clock::now();
-      work(first);
-      spent += std::chrono::steady_clock::now() - start;
-      if (++first == count) return;
-    } while (!detail::worthMakingThePool(spent / static_cast<std::int64_t>(first), count - first));
-  }
-  if (first == 0) {
-    pool().run(count, work);
-    return;
-  }
-  const std::function<void(std::size_t)> rest = [&](std::size_t i) { work(first + i); };
-  pool().run(count - first, rest);
+  pool().run(count, work);
 }
 
 }  // namespace platform

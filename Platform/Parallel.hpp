@@ -5,11 +5,13 @@
 // One pool of worker threads serves the whole process, with one thread fewer than the CPUs of
 // the process's affinity mask (the calling thread works too), so `taskset -c 0 program ...` runs
 // everything on the calling thread alone and makes no thread; so does a process whose memory is
-// limited (see availableCpuCount). Making the threads takes milliseconds, more than all the work
-// of a small input: until the pool is made, a parallelFor (or an ordered pipeline,
-// Platform/OrderedPipeline.hpp) runs its first indexes on the calling thread, timing them, and
-// makes the pool only once the indexes left promise clearly more work than its threads cost. A
-// run whose every step is that small makes no thread.
+// limited (see availableCpuCount). Making the threads takes milliseconds (2-5 ms for seven), more
+// than all the work of a small input, so the pool is made only by the first parallelFor (or
+// ordered pipeline on several lanes, Platform/OrderedPipeline.hpp) that hands work to other
+// threads: one of more than one index, on more than one CPU, not from inside other parallel work.
+// Whether a step goes parallel at all is the caller's choice, by the size of its work (see
+// parallelPartCount), never by a clock: a run whose every step is below its size for threads
+// makes no thread, on any machine and under any load.
 //
 // parallelFor(count, work) calls work(i) once for every i in [0, count) and returns when all
 // calls have returned. Which thread runs which i, and in what order, is not fixed: work(i)

@@ -390,8 +390,15 @@ void readLinesInBlocks(std::string_view body, const std::string& urlText, const 
   }
 }
 
-// Below this the reading takes a few milliseconds on one core, and is not worth threads.
+// A block takes 1.5-2 ms to read on one core: enough to cost little to hand over, small enough
+// that a few megabytes give every thread several.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
+
+// Text below this is read on the calling thread: its reading (some 7 ms per megabyte on one core)
+// saves less than making the pool's threads costs (2-5 ms for seven). From here on it pays
+// (1 MB of complex samples: 7.4 ms on one core, 3.7 ms on eight, the threads made included).
+// Whether the text is read in blocks changes nothing in what is read.
+constexpr std::size_t kMinBytesForThreads = std::size_t{1} << 20;
 
 void parseSeriesTextInto(std::string_view text, const std::string& urlText, const InputSettings& s,
                          std::size_t blockBytes, SeriesReadResult& result) {
@@ -438,14 +445,19 @@ void parseSeriesTextInto(std::string_view text, const std::string& urlText, cons
                                 " lines");
 }
 
-// Blocks for a reading with as many threads as the process may use; 0 reads in one piece.
-std::size_t blockBytesForThreads() { return platform::parallelThreadCount() > 1 ? kBlockBytes : 0; }
+// Blocks for reading `bytes` of text with as many threads as the process may use; 0 reads it in
+// one piece, on the calling thread.
+std::size_t blockBytesForThreads(std::size_t bytes) {
+  return platform::parallelPartCount(bytes, kMinBytesForThreads) > 1 ? kBlockBytes : 0;
+}
 
 // isValidUtf8 over blocks that end in line feeds, in parallel. A walk through valid text meets
 // every line feed as a character of its own, and a line feed after a lead byte is invalid
 // wherever the cut is, so the text is valid exactly when every block is.
 bool isValidUtf8Text(std::string_view text) {
-  const std::size_t blockBytes = blockBytesForThreads();
+  // The check itself is quick (some 0.1 ms per megabyte); it uses threads only for text that
+  // the reading after it reads on them anyway.
+  const std::size_t blockBytes = blockBytesForThreads(text.size());
   if (blockBytes == 0 || text.size() <= blockBytes) return isValidUtf8(text);
   const std::vector<std::string_view> blocks = linesInBlocks(text, blockBytes);
   std::vector<char> valid(blocks.size());
@@ -457,7 +469,7 @@ bool isValidUtf8Text(std::string_view text) {
 
 SeriesReadResult parseSeriesText(std::string_view text, const std::string& urlText,
                                  const InputSettings& settings) {
-  return detail::parseSeriesTextInBlocks(text, urlText, settings, blockBytesForThreads());
+  return detail::parseSeriesTextInBlocks(text, urlText, settings, blockBytesForThreads(text.size()));
 }
 
 SeriesReadResult detail::parseSeriesTextInBlocks(std::string_view text, const std::string& urlText,
@@ -510,7 +522,7 @@ SeriesReadResult readSeries(const std::string& fileArgument, const InputSettings
       return result;
     }
   }
-  parseSeriesTextInto(text, url, settings, blockBytesForThreads(), result);
+  parseSeriesTextInto(text, url, settings, blockBytesForThreads(text.size()), result);
   return result;
 }
 

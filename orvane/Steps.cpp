@@ -388,15 +388,27 @@ std::size_t chunkWorkerCount(std::size_t threads, std::size_t seriesLength,
   return std::max<std::size_t>(1, std::min({threads, ranges.size(), byMemory}));
 }
 
-Outcome<> analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan, double deltaT,
-                        bool colorOn, const startup::TextFunction& out) {
-  return analyseChunks(s, series, plan, deltaT, colorOn, out, platform::parallelThreadCount());
+namespace {
+
+// The chunks' work in samples: each chunk costs about as much as this many samples besides its
+// own (its setup, detrending and table; some 0.1 ms against some 1 us a sample with ten lines).
+constexpr std::size_t kChunkCostInSamples = 100;
+
+// Chunks whose work is below this are analysed on the calling thread: on threads they would
+// save less than making the pool's threads costs (2-5 ms for seven). 1e4 samples in ten chunks
+// (some 10 ms on one core) are worth threads; 3000 samples in three chunks are not.
+constexpr std::size_t kMinChunkWorkForThreads = 8192;
+
+// The threads for the chunks `ranges`: those the process may use where their work pays for them,
+// else 1.
+std::size_t threadsForChunks(const std::vector<ChunkRange>& ranges) {
+  std::size_t work = 0;
+  for (const ChunkRange& r : ranges) work += r.count + kChunkCostInSamples;
+  return platform::parallelPartCount(work, kMinChunkWorkForThreads) > 1 ? platform::parallelThreadCount() : 1;
 }
 
-Outcome<> analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan, double deltaT,
-                        bool colorOn, const startup::TextFunction& out, std::size_t threads) {
-  const std::vector<ChunkRange> ranges =
-      chunkRanges(series.data.size(), plan.chunkingSize, plan.windowOffset);
+Outcome<> analyseRanges(const Settings& s, const Series& series, const std::vector<ChunkRange>& ranges,
+                        double deltaT, bool colorOn, const startup::TextFunction& out, std::size_t threads) {
   if (ranges.empty()) return {};
 
   std::size_t maxSize = 0;
@@ -426,6 +438,22 @@ Outcome<> analyseChunks(const Settings& s, const Series& series, const ChunkPlan
       });
   if (stop) return std::move(*stop);
   return {};
+}
+
+}  // namespace
+
+Outcome<> analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan, double deltaT,
+                        bool colorOn, const startup::TextFunction& out) {
+  const std::vector<ChunkRange> ranges =
+      chunkRanges(series.data.size(), plan.chunkingSize, plan.windowOffset);
+  return analyseRanges(s, series, ranges, deltaT, colorOn, out, threadsForChunks(ranges));
+}
+
+Outcome<> analyseChunks(const Settings& s, const Series& series, const ChunkPlan& plan, double deltaT,
+                        bool colorOn, const startup::TextFunction& out, std::size_t threads) {
+  const std::vector<ChunkRange> ranges =
+      chunkRanges(series.data.size(), plan.chunkingSize, plan.windowOffset);
+  return analyseRanges(s, series, ranges, deltaT, colorOn, out, threads);
 }
 
 }  // namespace orvane

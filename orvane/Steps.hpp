@@ -91,7 +91,8 @@ void warnOfSearchLimit(const Settings& settings, double deltaT);
 // The chunks are analysed on up to `threads` threads at once (chunkWorkerCount), through
 // platform::orderedPipeline; with one, one after the other on the calling thread, each table
 // handed on before the next chunk is analysed. Without `threads`, as many as the process may use
-// (platform::parallelThreadCount()).
+// (platform::parallelThreadCount()) where the chunks' samples are enough work to pay for the
+// pool's threads, else one: a short series in a few chunks makes no thread.
 startup::Outcome<> analyseChunks(const Settings& settings, const Series& series, const ChunkPlan& plan,
                                  double deltaT, bool colorOn, const startup::TextFunction& out);
 startup::Outcome<> analyseChunks(const Settings& settings, const Series& series, const ChunkPlan& plan,

@@ -1,30 +1,17 @@
 #pragma once
-// For tests of the pool of worker threads and of its users: the pool made for the tests that
-// follow (it is made only for work that pays for its threads, so without this a test's small
-// parallel calls would run on one thread and leave the threads' paths untried), and the count of
-// the process's threads.
+// For tests of the pool of worker threads and of its users: the count of the process's threads,
+// a run that exits with whether it made any, and an input file of a few tones.
 
 #include <dirent.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "Platform/Parallel.hpp"
-
 namespace testpool {
-
-// Whether this test program is built with a sanitizer: its slowdown makes small work look worth
-// threads, so that which runs make no thread holds for the plain build only.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool kSlowedBySanitizer = true;
-#else
-inline constexpr bool kSlowedBySanitizer = false;
-#endif
 
 // The threads of this process.
 inline std::size_t threadsOfThisProcess() {
@@ -36,16 +23,6 @@ inline std::size_t threadsOfThisProcess() {
   }
   closedir(dir);
   return count;
-}
-
-// Makes the pool (where there is more than one CPU) with work that clearly pays for it: four
-// indexes of a millisecond per CPU.
-inline void makeThePool() {
-  platform::parallelFor(4 * platform::availableCpuCount(), [](std::size_t) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-    while (std::chrono::steady_clock::now() < until) {
-    }
-  });
 }
 
 // Runs `run` (which answers an exit status) and exits the process: with status 2 where `run`

@@ -2,7 +2,6 @@
 // What the ordered pipeline (Platform/OrderedPipeline.hpp) needs of the pool behind parallelFor
 // (Platform/Parallel.hpp); not for use outside Platform.
 
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -12,12 +11,6 @@ namespace platform::detail {
 // Whether the calling thread is one of the pool's, or a caller's whose parallel call runs: a
 // parallelFor from there runs on that thread alone.
 bool insideParallelWork();
-
-// Whether the pool has been made (its threads cost nothing more to use).
-bool poolMade();
-
-// Whether `itemsLeft` items of `perItem` each are work enough to make the pool for.
-bool worthMakingThePool(std::chrono::nanoseconds perItem, std::size_t itemsLeft);
 
 // While it lives, parallelFor calls from this thread run on this thread alone.
 class WorkOnThisThreadAlone {

@@ -18,15 +18,30 @@ namespace detail {
 // costs little; small enough that a million values give each thread a few blocks.
 constexpr std::ptrdiff_t kBlock = 1 << 14;
 
-bool blocksOnThreads(std::ptrdiff_t n) { return n > kBlock && platform::parallelThreadCount() > 1; }
+// Fewer blocks than this are run in order on the calling thread: a pass over them takes well
+// under a millisecond, and the envelope's few passes save less than making the pool's threads
+// costs (2-5 ms for seven). kestrin on 2e4 samples: 28.5 ms with its two blocks on threads,
+// 24.6 ms without; from 1e5 samples on the same either way.
+constexpr std::size_t kMinBlocksForThreads = 8;
+
+inline std::size_t blocksOf(std::ptrdiff_t n) { return static_cast<std::size_t>((n + kBlock - 1) / kBlock); }
+
+bool blocksOnThreads(std::ptrdiff_t n) {
+  return n > 0 && platform::parallelPartCount(blocksOf(n), kMinBlocksForThreads) > 1;
+}
 
 void forEachBlock(std::ptrdiff_t n, const std::function<void(std::ptrdiff_t from, std::ptrdiff_t to)>& work) {
   if (n <= 0) return;
-  const auto blocks = static_cast<std::size_t>((n + kBlock - 1) / kBlock);
-  platform::parallelFor(blocks, [&](std::size_t b) {
+  const std::size_t blocks = blocksOf(n);
+  const auto block = [&](std::size_t b) {
     const std::ptrdiff_t from = static_cast<std::ptrdiff_t>(b) * kBlock;
     work(from, std::min(n, from + kBlock));
-  });
+  };
+  if (!blocksOnThreads(n)) {
+    for (std::size_t b = 0; b < blocks; ++b) block(b);
+    return;
+  }
+  platform::parallelFor(blocks, block);
 }
 
 platform::DftArray<platform::DoubleComplex> analyticSignalTimesLength(

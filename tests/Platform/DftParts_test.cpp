@@ -100,7 +100,9 @@ std::size_t differingBits(const std::vector<double>& a, const std::vector<double
 }
 
 TEST(DftParts, SameBitsOnThePoolOnOneThreadAndOnSeveralThreadsAtOnce) {
-  testpool::makeThePool();  // so that the parts run on its threads where there are CPUs for them
+  // The pool first (any call that hands work to other threads makes it), so that the parts run on
+  // its threads where there are CPUs for them.
+  platform::parallelFor(2, [](std::size_t) {});
   for (const Transform& t : kTransforms) {
     for (const std::ptrdiff_t m : kLongLengths) {
       SCOPED_TRACE(std::string(t.what) + ", length " + std::to_string(m));
@@ -178,9 +180,8 @@ TEST(DftParts, TheProgramsSetupsAreCutWhenLongOnly) {
 // FFTW's parts run on the pool: the process has no more threads after long transforms than the
 // pool had before them (FFTW's own threads would add kDftParts - 1).
 TEST(DftParts, FftwStartsNoThreadOfItsOwn) {
-  // The pool first, as large as it gets: the test runs in a process of its own, and a parallelFor
-  // of little work would not make it.
-  testpool::makeThePool();
+  // The pool first (any call that hands work to other threads makes it, as large as it gets).
+  platform::parallelFor(2, [](std::size_t) {});
   const std::size_t before = testpool::threadsOfThisProcess();
   ASSERT_GT(before, 0u);
   for (const Transform& t : kTransforms) {

@@ -1,6 +1,6 @@
 // The ordered pipeline: every item worked once and handed on in order on the calling thread,
 // lanes and the window kept, and the run ended where a run on one thread ends it; no thread made
-// for a few small items, and none at all under a limit on memory.
+// on one lane, and none at all under a limit on memory.
 #include "Platform/OrderedPipeline.hpp"
 
 #include <gtest/gtest.h>
@@ -99,12 +99,9 @@ std::vector<std::size_t> firstItems(std::size_t count) {
   return items;
 }
 
-// Each test runs its items on the pool's threads, as the long inputs of the programs do (the
-// pool is made only for work that pays for its threads).
-class OrderedPipeline : public testing::Test {
- protected:
-  void SetUp() override { testpool::makeThePool(); }
-};
+// Runs on several lanes hand their items to the pool's threads (where there is more than one
+// CPU), as the long inputs of the programs do.
+class OrderedPipeline : public testing::Test {};
 
 TEST_F(OrderedPipeline, EveryItemIsWorkedOnceAndHandedOnInOrder) {
   struct Case {
@@ -288,28 +285,28 @@ TEST_F(OrderedPipeline, ANestedRunKeepsToItsThreadInOrder) {
   EXPECT_FALSE(broken);
 }
 
-// A run of `count` items of `us` microseconds each on up to eight lanes; exits the process with
+// A run of `count` items of `us` microseconds each on up to `lanes` lanes; exits the process with
 // status 2 where the items were not handed on once each in order, else 1 when it made threads
 // and 0 when it made none.
-[[noreturn]] void exitWithThreadsMade(std::size_t count, int us) {
+[[noreturn]] void exitWithThreadsMade(std::size_t count, std::size_t lanes, int us) {
   const std::size_t before = testpool::threadsOfThisProcess();
   Observed seen(count);
-  runPlan({count, 8, 64, [us](std::size_t) { return us; }}, seen);
+  runPlan({count, lanes, 64, [us](std::size_t) { return us; }}, seen);
   if (seen.handedOn != firstItems(count)) std::exit(2);
   std::exit(testpool::threadsOfThisProcess() > before ? 1 : 0);
 }
 
-// In a process of its own (the pool of this one is made): a run of a few small items makes no
-// thread; one of many longer items makes them where there are CPUs for them, after its first
-// items ran on the calling thread.
-TEST(OrderedPipelinePool, IsMadeOnlyForItemsThatPayForItsThreads) {
+// In a process of its own (the pool of this one is made): a run on one lane, or of one item,
+// makes no thread, however long its items take; one of two items on two lanes, however short,
+// makes them where there are CPUs for them. Whether items are worth threads is the caller's
+// choice of lanes, never a clock's, so this holds on a loaded machine too.
+TEST(OrderedPipelinePool, IsMadeByTheFirstRunOnSeveralLanes) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // Three items of nothing: the first would have to take milliseconds for threads.
-  EXPECT_EXIT(exitWithThreadsMade(3, 0), testing::ExitedWithCode(0), "");
-  if (platform::availableCpuCount() > 1) {
-    EXPECT_EXIT(exitWithThreadsMade(100 * platform::availableCpuCount(), 100), testing::ExitedWithCode(1),
-                "");
-  }
+  EXPECT_EXIT(exitWithThreadsMade(20, 1, 1000), testing::ExitedWithCode(0), "") << "one lane";
+  EXPECT_EXIT(exitWithThreadsMade(1, 8, 10000), testing::ExitedWithCode(0), "") << "one item";
+  EXPECT_EXIT(exitWithThreadsMade(2, 2, 0),
+              testing::ExitedWithCode(platform::availableCpuCount() > 1 ? 1 : 0), "")
+      << "two items on two lanes";
 }
 
 // With a finite limit on `resource` (as large as a limit can be, so that nothing else notices
@@ -319,7 +316,7 @@ TEST(OrderedPipelinePool, IsMadeOnlyForItemsThatPayForItsThreads) {
   if (getrlimit(resource, &limit) != 0) std::exit(100);
   limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? RLIM_INFINITY - 1 : limit.rlim_max;
   if (setrlimit(resource, &limit) != 0) std::exit(101);
-  exitWithThreadsMade(100 * platform::availableCpuCount(), 100);
+  exitWithThreadsMade(100, 8, 0);
 }
 
 // Under a limit on the address space or on the data segment every thread's stack and memory

@@ -1,5 +1,5 @@
 // The pool of worker threads: every index exactly once, exceptions handed to the caller,
-// nested and concurrent calls; the pool made only for work that pays for its threads.
+// nested and concurrent calls; the pool made only by a call that hands work to other threads.
 #include "Platform/Parallel.hpp"
 
 #include <gtest/gtest.h>
@@ -16,11 +16,9 @@
 
 namespace {
 
-// Each test runs its calls on the pool, as the long inputs of the programs do.
-class Parallel : public testing::Test {
- protected:
-  void SetUp() override { testpool::makeThePool(); }
-};
+// Calls of more than one index run on the pool (where there is more than one CPU), as the long
+// inputs of the programs do.
+class Parallel : public testing::Test {};
 
 TEST_F(Parallel, EveryIndexRunsExactlyOnce) {
   for (std::size_t count : {0u, 1u, 2u, 7u, 1000u}) {
@@ -146,17 +144,15 @@ TEST_F(Parallel, TheCpuCountIsThatOfTheAffinityMask) {
   std::exit(testpool::threadsOfThisProcess() > before ? 1 : 0);
 }
 
-// In a process of its own (the pool of this one is made): a parallelFor whose work is less than
-// making the threads costs runs on the calling thread and makes none; one of much work makes
-// them where there are CPUs for them, after its first indexes ran on the calling thread.
-TEST(ParallelPool, IsMadeOnlyForWorkThatPaysForItsThreads) {
+// In a process of its own (the pool of this one is made): a parallelFor of one index runs on the
+// calling thread and makes no thread, however long it takes; one of two indexes, however short,
+// makes them where there are CPUs for them. Whether work is worth threads is its caller's choice
+// (by its size), never a clock's, so this holds on a loaded machine too.
+TEST(ParallelPool, IsMadeByTheFirstCallThatHandsWorkToOtherThreads) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // Two indexes of nothing: the first would have to take milliseconds for threads.
-  EXPECT_EXIT(exitWithThreadsMade(2, 0), testing::ExitedWithCode(0), "");
-  if (platform::availableCpuCount() > 1) {
-    EXPECT_EXIT(exitWithThreadsMade(100 * platform::availableCpuCount(), 100), testing::ExitedWithCode(1),
-                "");
-  }
+  EXPECT_EXIT(exitWithThreadsMade(1, 10000), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(exitWithThreadsMade(2, 0), testing::ExitedWithCode(platform::availableCpuCount() > 1 ? 1 : 0),
+              "");
 }
 
 }  // namespace

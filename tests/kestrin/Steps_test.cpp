@@ -542,10 +542,10 @@ TEST_F(KestrinRun, VersionFromTheInformationList) {
   EXPECT_EQ(r.log.front().rfind("# Welcome to kestrin Analysis(version 9.8.7, build unknown). ", 0), 0u);
 }
 
-// No step of a run on 1e4 samples has work that pays for threads: the run makes none. In a
-// process of its own: the pool of this one may be made already.
+// No step of a run on 1e4 samples is above its size for threads (its table is three blocks): the
+// run makes none, by a rule of sizes that no load on the machine changes. In a process of its
+// own: the pool of this one may be made already.
 TEST(KestrinSmallInput, MakesNoThread) {
-  if (testpool::kSlowedBySanitizer) GTEST_SKIP() << "a sanitizer's slowdown makes this work worth threads";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto run = [] {
     const std::string path = testpool::tonesFile(10000, false);

@@ -223,8 +223,6 @@ struct ChunkRun {
 // analyseChunks on `threads` threads; `refuseAt` > 0 makes the output refuse its refuseAt-th block.
 ChunkRun runChunks(const orvane::Settings& s, const orvane::Series& series, std::int64_t size,
                    std::int64_t offset, std::size_t threads, int refuseAt = 0) {
-  // The chunks of these short series pay for no threads: on a pool made before, they run on it.
-  if (threads > 1) testpool::makeThePool();
   ChunkRun run;
   const platform::ScopedColorOutput plain(false);
   const auxiliary::ScopedLogSink sink([&](std::string_view line) { run.log.emplace_back(line); });
@@ -400,11 +398,10 @@ int orvaneRunOn(int n, bool complex) {
   return status;
 }
 
-// No step of a run on 1e4 samples, real or complex, has work that pays for threads (the complex
-// input is long enough to be read in blocks): the run makes none. In a process of its own: the
-// pool of this one may be made already.
+// No step of a run on 1e4 samples, real or complex, is above its size for threads (the complex
+// input, some 350 KB, is read in one piece): the run makes none, by a rule of sizes that no load
+// on the machine changes. In a process of its own: the pool of this one may be made already.
 TEST(SmallInput, MakesNoThread) {
-  if (testpool::kSlowedBySanitizer) GTEST_SKIP() << "a sanitizer's slowdown makes this work worth threads";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const bool complex : {false, true}) {
     SCOPED_TRACE(complex ? "complex" : "real");
