@@ -13,8 +13,9 @@
 //
 // A message that is not shown has no effect at all. The message is plain text: "%" and every other
 // character reach the sink unchanged. The call returns normally in every case: when no memory is
-// left to style the message, it is written plain, on a line of its own, to standard error. The default sink is the system log line on standard error
-// (Platform/SystemLog.hpp); tests install their own with ScopedLogSink.
+// left to style the message, it is written plain, on a line of its own, to standard error. The default sink
+// is the system log line on standard error (Platform/SystemLog.hpp); tests install their own with
+// ScopedLogSink.
 //
 //   auxiliary::OrvaneLog("Reading " + file, auxiliary::logMessageType::info, verbose->value());
 

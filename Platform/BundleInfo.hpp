@@ -46,9 +46,9 @@ void clearMainBundleInfoOverride();
 // The executable's list; a weak reference, so that an executable without a list still links.
 extern "C" const platform::BundleInfoList zvMainBundleInfo __attribute__((weak));
 
-#define ZV_BUNDLE_INFO(...)                                                                  \
-  namespace {                                                                                \
-  const ::platform::BundleInfoEntry zvBundleInfoEntries[] = {__VA_ARGS__};                   \
-  }                                                                                          \
-  extern "C" const ::platform::BundleInfoList zvMainBundleInfo = {zvBundleInfoEntries,       \
+#define ZV_BUNDLE_INFO(...)                                                            \
+  namespace {                                                                          \
+  const ::platform::BundleInfoEntry zvBundleInfoEntries[] = {__VA_ARGS__};             \
+  }                                                                                    \
+  extern "C" const ::platform::BundleInfoList zvMainBundleInfo = {zvBundleInfoEntries, \
                                                                   std::size(zvBundleInfoEntries)};

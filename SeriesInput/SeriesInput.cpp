@@ -363,8 +363,9 @@ void readLinesInBlocks(std::string_view body, const std::string& urlText, const 
     for (std::size_t b = 1; b < blocks.size(); ++b) nonEmptyBefore[b] = nonEmptyBefore[b - 1] + counts[b - 1];
   }
   std::vector<Columns> parts(blocks.size());
-  platform::parallelFor(blocks.size(),
-                        [&](std::size_t b) { readLines(blocks[b], urlText, s, nonEmptyBefore[b], 0, parts[b]); });
+  platform::parallelFor(blocks.size(), [&](std::size_t b) {
+    readLines(blocks[b], urlText, s, nonEmptyBefore[b], 0, parts[b]);
+  });
   std::size_t kept = 0;
   std::size_t used = blocks.size();
   for (std::size_t b = 0; b < blocks.size(); ++b) {

@@ -139,9 +139,9 @@ Outcome<Reading> reviewed(const Arguments& arguments, const SettingsReview& revi
 
 // The series as read and checked, for the program's steps.
 struct Input {
-  std::string url;  // the input's file URL, as the reader made it, for messages
+  std::string url;                           // the input's file URL, as the reader made it, for messages
   std::vector<double> time, data, cplxdata;  // every value a finite number
-  double deltaT = 1.0;  // the sample spacing after the decimation, finite and above 0
+  double deltaT = 1.0;                       // the sample spacing after the decimation, finite and above 0
 };
 
 // The reading, with the reader's notes logged, and the checks of what was read: every abscissa a

@@ -47,8 +47,8 @@ void runNAFF(benchmark::State& state, bool complex) {
   const Series s = quasiPeriodic(n);
   std::int64_t lines = 0;
   for (auto _ : state) {
-    orvane::NAFFResult r = orvane::performNAFF(s.re, complex ? &s.im : nullptr, 1.0, 0, 0.0, 30, 0.0, 100, 1e-8,
-                                           0.0, 0.5, nullptr, complex);
+    orvane::NAFFResult r = orvane::performNAFF(s.re, complex ? &s.im : nullptr, 1.0, 0, 0.0, 30, 0.0, 100,
+                                               1e-8, 0.0, 0.5, nullptr, complex);
     benchmark::DoNotOptimize(r.frequencies.data());
     lines += static_cast<std::int64_t>(r.frequencies.size()) - 1;
   }

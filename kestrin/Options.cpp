@@ -23,8 +23,8 @@ namespace {
 std::optional<std::string> bandErrorMessage(const char* which, double lower, double upper) {
   // A band that is not a band gives no filter at all: the routine would print not-a-number values.
   if (!std::isfinite(lower) || !std::isfinite(upper) || upper < lower) {
-    return std::string("ERROR: the ") + which + " frequency band from " + platform::plainNumberText(lower) + " to " +
-           platform::plainNumberText(upper) +
+    return std::string("ERROR: the ") + which + " frequency band from " + platform::plainNumberText(lower) +
+           " to " + platform::plainNumberText(upper) +
            " cannot be used: both limits must be finite numbers and the upper one must not lie below the "
            "lower one. Aborting";
   }

@@ -175,10 +175,12 @@ std::optional<std::string> settingsErrorMessage(const Settings& s) {
     return bad;
   }
   if (s.maxFrequencies < 0) {
-    return "ERROR: maxFrequencies must be 0 or more (given " + std::to_string(s.maxFrequencies) + "). Aborting";
+    return "ERROR: maxFrequencies must be 0 or more (given " + std::to_string(s.maxFrequencies) +
+           "). Aborting";
   }
   if (s.freqCycleLimit < 0) {
-    return "ERROR: freqCycleLimit must be 0 or more (given " + std::to_string(s.freqCycleLimit) + "). Aborting";
+    return "ERROR: freqCycleLimit must be 0 or more (given " + std::to_string(s.freqCycleLimit) +
+           "). Aborting";
   }
   return std::nullopt;
 }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the programs and the tests, runs the whole test suite, checks the
-# install rules, the command blocks of README.md and the README's first command, and compiles the
-# benchmarks; then builds and runs the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer and the thread tests under ThreadSanitizer, and runs every fuzz target
-# for a short time.
+# Sets up the machine, checks the layout of the sources (clang-format), builds the programs and the
+# tests, runs the whole test suite, checks the install rules, the command blocks of README.md and
+# the README's first command, and compiles the benchmarks; then builds and runs the suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer and the thread tests under ThreadSanitizer,
+# and runs every fuzz target for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+./scripts/check-format.sh
 ./scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 ctest --preset release --test-dir "$build_dir" --parallel "$(nproc)"

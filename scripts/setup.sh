@@ -9,7 +9,7 @@ packages=(
   libfftw3-dev libblas-dev liblapack-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   locales bsdutils util-linux python3-numpy
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -2,8 +2,6 @@
 // overlapping), they give the same bits as the split forms, whose values Dft_test checks.
 #include <gtest/gtest.h>
 
-#include "ReferenceDft.hpp"
-
 #include <cstddef>
 #include <cstring>
 #include <random>
@@ -11,6 +9,7 @@
 
 #include "Platform/Dft.hpp"
 #include "Platform/Precondition.hpp"
+#include "ReferenceDft.hpp"
 
 namespace {
 

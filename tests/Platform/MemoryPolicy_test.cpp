@@ -28,7 +28,8 @@ TEST(MemoryPolicy, LargeArraysAreMappedPageAlignedAndWritableToTheirLastByte) {
 
 TEST(MemoryPolicy, AnArrayTooLargeForTheAddressSpaceIsRefused) {
   // The last ones are sizes that rounding up to whole pages would wrap around to a few bytes.
-  for (std::size_t bytes : {std::size_t{1} << 62, SIZE_MAX - (std::size_t{4} << 20), SIZE_MAX - 15, SIZE_MAX}) {
+  for (std::size_t bytes :
+       {std::size_t{1} << 62, SIZE_MAX - (std::size_t{4} << 20), SIZE_MAX - 15, SIZE_MAX}) {
     SCOPED_TRACE(bytes);
     EXPECT_EQ(platform::mapLargeArray(bytes), nullptr);
   }

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ReferenceDft.hpp"
-
 #include <cmath>
 #include <numbers>
 #include <vector>
+
+#include "ReferenceDft.hpp"
 
 namespace {
 

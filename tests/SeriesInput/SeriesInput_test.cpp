@@ -465,8 +465,8 @@ TEST(SeriesInput, ReadingInBlocksGivesWhatReadingInOnePieceGives) {
   // Every kind of line end, blank lines, padded fields, a line longer than the blocks.
   const std::size_t cut = rows.find('\n', 60) + 1;
   const std::string body = rows.substr(0, cut) + "\r\n\n\n7\t8\r9\t10\xC2\x85" +
-                      "11\t12\xE2\x80\xA8 13 \t 14 \xE2\x80\xA9\t15\t16\t\n" + std::string(300, ' ') +
-                      "17\t18\n" + rows.substr(cut) + "19\t20";
+                           "11\t12\xE2\x80\xA8 13 \t 14 \xE2\x80\xA9\t15\t16\t\n" + std::string(300, ' ') +
+                           "17\t18\n" + rows.substr(cut) + "19\t20";
   const std::string withHeader = "\xEF\xBB\xBF# header\r\n" + body;
   auto withError = [&](std::size_t at, const std::string& bad) {
     std::string text = rows;
@@ -506,7 +506,8 @@ TEST(SeriesInput, ReadingInBlocksGivesWhatReadingInOnePieceGives) {
       {"a bad line among decimated ones", withError(22, "1\n"), every3},
       {"a bad line that decimation drops", withError(22, "1\n"), skipAndEvery2},
       {"a bad line in kestrin's form", withError(25, "1\t2\t\xE2\x80\x83x\n"), kestrinForm},
-      {"more header lines than lines", rows, [] {
+      {"more header lines than lines", rows,
+       [] {
          InputSettings s = settings();
          s.skipHeaderLines = 100;
          return s;
@@ -532,7 +533,8 @@ TEST(SeriesInput, ReadingInBlocksGivesWhatReadingInOnePieceGives) {
     }
   }
   // And the reading in one piece is the reading as it always was.
-  const auto bad = seriesinput::detail::parseSeriesTextInBlocks(withError(30, "q\n") + "1\n", kUrl, settings(), 5);
+  const auto bad =
+      seriesinput::detail::parseSeriesTextInBlocks(withError(30, "q\n") + "1\n", kUrl, settings(), 5);
   EXPECT_EQ(bad.error, P + "31 has less than 2 columns. Aborting.\n Original line = 'q'");
   EXPECT_EQ(bad.data.size(), 30u);
   const auto decimated = seriesinput::detail::parseSeriesTextInBlocks(withHeader, kUrl, skipAndEvery2, 4);

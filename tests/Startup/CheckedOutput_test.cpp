@@ -44,8 +44,8 @@ TEST(CheckedOutput, AStreamThatRefusesItsBytesThrowsWithTheReason) {
     } catch (const OutputWriteError& e) {
       EXPECT_EQ(e.errorNumber(), c.errorNumber);
       EXPECT_EQ(startup::outputWriteErrorMessage(e), "ERROR: the output could not be written (" +
-                                                           std::string(std::strerror(c.errorNumber)) +
-                                                           "). Aborting");
+                                                         std::string(std::strerror(c.errorNumber)) +
+                                                         "). Aborting");
     }
     std::fclose(stream);
   }

@@ -176,7 +176,8 @@ ProcessResult runProcess(const ProcessRequest& request) {
   for (;;) {
     // A child that closed its outputs may still run: it gets the rest of its time.
     rusage usage{};
-    const pid_t done = wait4(pid, &status, request.timeoutSeconds > 0 && !result.timedOut ? WNOHANG : 0, &usage);
+    const pid_t done =
+        wait4(pid, &status, request.timeoutSeconds > 0 && !result.timedOut ? WNOHANG : 0, &usage);
     if (done == pid) {
       result.peakMemoryKb = usage.ru_maxrss;
       break;

@@ -31,8 +31,8 @@ class KestrinThreads : public cli::ProgramTest {
     const cli::ProcessResult all = run(args);
     EXPECT_EQ(single.status, all.status);
     EXPECT_EQ(single.err, all.err);
-    EXPECT_TRUE(single.out == all.out) << "standard output differs: " << single.out.size() << " against "
-                                       << all.out.size() << " bytes";
+    EXPECT_TRUE(single.out == all.out)
+        << "standard output differs: " << single.out.size() << " against " << all.out.size() << " bytes";
     return all;
   }
 };
@@ -73,8 +73,8 @@ TEST_F(KestrinThreads, OneAndAllCpusGiveTheSameTables) {
       {"one pass", {"-l", "0.08", "-u", "0.11", plain}},
       {"two passes", {"-l", "0.08", "-u", "0.11", "-l2", "0.001", "-u2", "0.004", plain}},
       {"header skipped, every third line", {"-l", "0.08", "-u", "0.11", "-k", "2", "-n", "3", mixed}},
-      {"two passes over every second line", {"-l", "0.08", "-u", "0.11", "-l2", "0", "-u2", "0.01", "-k", "2",
-                                             "-n", "2", mixed}},
+      {"two passes over every second line",
+       {"-l", "0.08", "-u", "0.11", "-l2", "0", "-u2", "0.01", "-k", "2", "-n", "2", mixed}},
       {"detrended window", {"-l", "0.08", "-u", "0.11", "-d", "2", "-s", "1000", "-e", "50000", plain}},
   };
   for (const Case& c : cases) {
@@ -99,17 +99,29 @@ TEST_F(KestrinThreads, OneAndAllCpusReportTheFirstBadLine) {
     std::string message;  // the end of standard error
   };
   const Case cases[] = {
-      {"an early bad line", withBadLines({{3, "3\tx\n"}}), {},
+      {"an early bad line",
+       withBadLines({{3, "3\tx\n"}}),
+       {},
        "line #4 has column data that cannot be parsed as a number [3, x]. Aborting\n"},
-      {"the first of three", withBadLines({{59000, "1\n"}, {31234, "7\tq\n"}, {45000, "\t\n"}}), {},
+      {"the first of three",
+       withBadLines({{59000, "1\n"}, {31234, "7\tq\n"}, {45000, "\t\n"}}),
+       {},
        "line #31235 has column data that cannot be parsed as a number [7, q]. Aborting\n"},
-      {"the last line", withBadLines({{kLines - 1, "1\t2\t\n"}, {kLines - 2, "9\n"}}), {},
+      {"the last line",
+       withBadLines({{kLines - 1, "1\t2\t\n"}, {kLines - 2, "9\n"}}),
+       {},
        "line #59999 has less than 2 columns. Aborting.\n Original line = '[\"9\"]'\n"},
-      {"a kept line under decimation", withBadLines({{40000, "z\n"}, {40001, "y\n"}}), {"-n", "3", "-k", "1"},
+      {"a kept line under decimation",
+       withBadLines({{40000, "z\n"}, {40001, "y\n"}}),
+       {"-n", "3", "-k", "1"},
        "line #13334 has less than 2 columns. Aborting.\n Original line = '[\"z\"]'\n"},
-      {"a dropped line under decimation", withBadLines({{40001, "y\n"}, {50000, "w\n"}}), {"-n", "2"},
+      {"a dropped line under decimation",
+       withBadLines({{40001, "y\n"}, {50000, "w\n"}}),
+       {"-n", "2"},
        "line #25001 has less than 2 columns. Aborting.\n Original line = '[\"w\"]'\n"},
-      {"a byte that is no UTF-8 near the end", withBadLines({{55000, "55000\t\xFF\n"}}), {},
+      {"a byte that is no UTF-8 near the end",
+       withBadLines({{55000, "55000\t\xFF\n"}}),
+       {},
        "is not UTF-8 text. Aborting\n"},
   };
   for (const Case& c : cases) {

@@ -68,11 +68,20 @@ TEST_F(OrvaneDriver, ABoundBeyondTheDataSelectsUpToTheFirstOrLastSample) {
        {"-fAL", "1800", "-fAU", "2100"},
        {"-fAL", "1800", "-fAU", "2008"},
        "filter lower,upper = 1800.0, 2100.0, 100, 308\n"},
-      {"up to 1900, from 1000", yearly, {"-fAL", "1000", "-fAU", "1900"}, {"-fAU", "1900"},
+      {"up to 1900, from 1000",
+       yearly,
+       {"-fAL", "1000", "-fAU", "1900"},
+       {"-fAU", "1900"},
        "filter lower,upper = 1000.0, 1900.0, 0, 200\n"},
-      {"a lower bound below abscissae 0-299", zeroBased, {"-fAL", "-1000"}, {},
+      {"a lower bound below abscissae 0-299",
+       zeroBased,
+       {"-fAL", "-1000"},
+       {},
        "filter lower,upper = -1000.0, 299.0, 0, 299\n"},
-      {"both bounds far beyond the data", zeroBased, {"-fAL", "-1e300", "-fAU", "inf"}, {},
+      {"both bounds far beyond the data",
+       zeroBased,
+       {"-fAL", "-1e300", "-fAU", "inf"},
+       {},
        "filter lower,upper = -1e+300, inf, 0, 299\n"},
   };
   for (const Case& c : cases) {
@@ -139,11 +148,13 @@ TEST_F(OrvaneDriver, AnInputWithoutSamplesSaysSo) {
     const auto p = run(args);
     EXPECT_EQ(p.status, 255);
     EXPECT_EQ(p.out, "");
-    EXPECT_EQ(p.err, kBanner + "ERROR: file file://" + dir_ + "/input.tsv holds no samples to analyse. Aborting\n");
+    EXPECT_EQ(p.err,
+              kBanner + "ERROR: file file://" + dir_ + "/input.tsv holds no samples to analyse. Aborting\n");
   }
   const auto standardInput = run({"-"});
   EXPECT_EQ(standardInput.status, 255);
-  EXPECT_EQ(standardInput.err, kBanner + "ERROR: file file://" + dir_ + "/- holds no samples to analyse. Aborting\n");
+  EXPECT_EQ(standardInput.err,
+            kBanner + "ERROR: file file://" + dir_ + "/- holds no samples to analyse. Aborting\n");
 }
 
 #ifdef KESTRIN_BINARY

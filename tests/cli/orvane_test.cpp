@@ -217,7 +217,8 @@ TEST_F(Orvane, InputMessagesNameTheFileTheLineAndTheContent) {
        "d.tsv",
        "1\t2\n",
        {"-C", "-Co", "1"},
-       "ERROR: Specified abscissa (-a 1) and complex ordinate (-Co 1) columns cannot be the same. Aborting\n"},
+       "ERROR: Specified abscissa (-a 1) and complex ordinate (-Co 1) columns cannot be the same. "
+       "Aborting\n"},
       {"E",
        "e.tsv",
        "1\t2,5\n",

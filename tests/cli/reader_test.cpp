@@ -2,9 +2,8 @@
 // whose data comes late, very long lines and fields in messages, inputs that are small on disk but
 // could ask for much memory, invisible characters, a leading byte-order mark, and the line count of
 // the header-skip message.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>

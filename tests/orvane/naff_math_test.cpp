@@ -84,7 +84,8 @@ struct WindowedLine {
 
 // A windowed line a cos(omega t + psi) (and a sin(...) as imaginary part), t = i dt.
 WindowedLine windowedLine(std::size_t n, double dt, double omega, double a, double psi) {
-  WindowedLine w{orvane::hanning(static_cast<std::int64_t>(n)), std::vector<double>(n), std::vector<double>(n)};
+  WindowedLine w{orvane::hanning(static_cast<std::int64_t>(n)), std::vector<double>(n),
+                 std::vector<double>(n)};
   for (std::size_t i = 0; i < n; ++i) {
     const double arg = omega * static_cast<double>(i) * dt + psi;
     w.re[i] = w.h[i] * a * std::cos(arg);
@@ -230,7 +231,8 @@ TEST(NAFFProjection, DegenerateInputs) {
   EXPECT_TRUE(std::isnan(dc.significance));
 
   // No points at all.
-  const orvane::PhaseAndAmplitude empty = orvane::CalculatePhaseAndAmplitudeFromFreq({}, {}, 0, 1.0, 0.5, 0.0);
+  const orvane::PhaseAndAmplitude empty =
+      orvane::CalculatePhaseAndAmplitudeFromFreq({}, {}, 0, 1.0, 0.5, 0.0);
   EXPECT_TRUE(empty.newData.empty());
   EXPECT_EQ(empty.significance, -1.0);
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ReferenceDft.hpp"
-
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -11,6 +9,8 @@
 #include <numbers>
 #include <random>
 #include <vector>
+
+#include "ReferenceDft.hpp"
 
 namespace {
 

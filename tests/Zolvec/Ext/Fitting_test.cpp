@@ -233,10 +233,8 @@ TEST(Fitting, SumsSampleBySampleKeepTheBitsOfTheMatrixProducts) {
     bool indexAbscissae;
   };
   const Case kCases[] = {
-      {"a line through many points", 5000, 1, true},
-      {"a cubic", 1000, 3, true},
-      {"a high degree on few points", 40, 12, true},
-      {"as many points as coefficients", 9, 8, true},
+      {"a line through many points", 5000, 1, true},  {"a cubic", 1000, 3, true},
+      {"a high degree on few points", 40, 12, true},  {"as many points as coefficients", 9, 8, true},
       {"given abscissae around zero", 300, 5, false},
   };
   for (const Case& c : kCases) {

@@ -19,8 +19,7 @@ TEST(Unzip, SplitsPairsIntoTwoArraysInOrder) {
   EXPECT_TRUE(none2.empty());
 
   // The two element types are independent.
-  const auto [numbers, names] =
-      kestrin::unzip(std::vector<std::pair<int, std::string>>{{1, "a"}, {2, "b"}});
+  const auto [numbers, names] = kestrin::unzip(std::vector<std::pair<int, std::string>>{{1, "a"}, {2, "b"}});
   EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
 }
