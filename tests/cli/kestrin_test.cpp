@@ -81,7 +81,8 @@ TEST_F(Kestrin, EarlyExitsInColourUnderATerminal) {
   const Case cases[] = {
       {{"--version"},
        0,
-       "kestrin (version \x1b[31m0.0.1\x1b[0m, build \x1b[31m2\x1b[0m) (c) 2024 the kestrin developers.\n",
+       "kestrin (version \x1b[31m" KESTRIN_VERSION "\x1b[0m, build \x1b[31m" KESTRIN_BUILD
+       "\x1b[0m) (c) 2024 the kestrin developers.\n",
        ""},
       {{"--licenses"}, 0, "\x1b[1mkestrin Licenses:\x1b[0m\n\x1b[34m", ""},
       {{"--references"}, 0, "\x1b[1mkestrin Notes and References:\x1b[0m\n\x1b[34m", ""},

@@ -90,7 +90,8 @@ TEST_F(Orvane, EarlyExitsInColourUnderATerminal) {
   const Case cases[] = {
       {{"--version"},
        0,
-       "Orvane (version \x1b[31m0.0.3\x1b[0m, build \x1b[31m201\x1b[0m) (c) 2024 the Orvane developers.\n",
+       "Orvane (version \x1b[31m" ORVANE_VERSION "\x1b[0m, build \x1b[31m" ORVANE_BUILD
+       "\x1b[0m) (c) 2024 the Orvane developers.\n",
        ""},
       {{"--licenses"}, 0, "\x1b[1mOrvane Licenses:\x1b[0m\n\x1b[34m", ""},
       {{"--references"}, 0, "\x1b[1mOrvane Notes and References:\x1b[0m\n\x1b[34m", ""},
