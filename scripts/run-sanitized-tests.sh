@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer (preset
 # "sanitizers") in build-asan/ (or $ASAN_BUILD_DIR) and runs the full test suite under it; then
-# builds the thread pool's tests, the programs and their runs on one and on several CPUs with
-# ThreadSanitizer (preset "tsan") in build-tsan/ (or $TSAN_BUILD_DIR) and runs those tests. Any
+# builds the targets of the build preset "tsan" (the tests of the thread pool, the ordered pipeline
+# and its users, the transforms in parts, the programs and their runs on one and on several CPUs)
+# with ThreadSanitizer in build-tsan/ (or $TSAN_BUILD_DIR) and runs those tests. Any
 # finding stops the run with a failure: nothing is recovered from and no check is switched off.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,5 +22,9 @@ tsan_dir=${TSAN_BUILD_DIR:-build-tsan}
 if [ ! -f "$tsan_dir/CMakeCache.txt" ]; then
   cmake --preset tsan -B "$tsan_dir"
 fi
-cmake --build "$tsan_dir" --parallel "$(nproc)" --target Platform_Parallel_test cli_threads_test
+mapfile -t tsan_targets < <(python3 -c '
+import json
+presets = json.load(open("CMakePresets.json"))["buildPresets"]
+print("\n".join(next(p["targets"] for p in presets if p["name"] == "tsan")))')
+cmake --build "$tsan_dir" --parallel "$(nproc)" --target "${tsan_targets[@]}"
 ctest --preset tsan --test-dir "$tsan_dir" --parallel "$(nproc)"
