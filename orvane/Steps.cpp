@@ -304,27 +304,28 @@ ChunkReport analyseChunk(const Settings& s, const Series& series, std::size_t i,
     }
     const std::int64_t degree = s.detrendOrder.value_or(0);
     if (s.detrendChunks && fitWanted(series.data.size(), range.count, degree)) {
-      auto real = fitted(range.of(series.data), degree, "chunk #" + index);
-      if (!real.ok()) {
-        report.stop = real.stop();
-        return report;
-      }
-      buffers.data = std::move(real->detrended);
+      // Fits the chunk of one ordinate into `buffer`; false where the fit ends the run.
+      const auto detrend = [&](const std::vector<double>& values, const std::string& part,
+                               const char* coefficientsName, std::vector<double>& buffer) {
+        auto fit = fitted(range.of(values), degree, part);
+        if (!fit.ok()) {
+          report.stop = fit.stop();
+          return false;
+        }
+        buffer = std::move(fit->detrended);
+        note("Chunk #" + index + ", " + coefficientsName + " order " + std::to_string(degree) + " : " +
+                 startup::coefficientsText(fit->coefficients),
+             logMessageType::info);
+        return true;
+      };
+      if (!detrend(series.data, "chunk #" + index, "detrending coefficients", buffers.data)) return report;
       dataChunk = &buffers.data;
-      note("Chunk #" + index + ", detrending coefficients order " + std::to_string(degree) + " : " +
-               startup::coefficientsText(real->coefficients),
-           logMessageType::info);
       if (s.complex) {
-        auto imag = fitted(range.of(series.cplxdata), degree, "the imaginary ordinate of chunk #" + index);
-        if (!imag.ok()) {
-          report.stop = imag.stop();
+        if (!detrend(series.cplxdata, "the imaginary ordinate of chunk #" + index,
+                     "detrending coefficients (IMAG)", buffers.imag)) {
           return report;
         }
-        buffers.imag = std::move(imag->detrended);
         imagChunk = &buffers.imag;
-        note("Chunk #" + index + ", detrending coefficients (IMAG) order " + std::to_string(degree) + " : " +
-                 startup::coefficientsText(imag->coefficients),
-             logMessageType::info);
       }
     }
     // A series of one sample has nothing to analyse; such a run prints nothing.

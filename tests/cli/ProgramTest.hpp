@@ -60,6 +60,27 @@ class ProgramTest : public ::testing::Test {
     return p;
   }
 
+  // An early exit run under a pseudo-terminal: its status, how its standard output starts (empty:
+  // it prints nothing there) and a piece of its standard error.
+  struct ColouredExit {
+    std::vector<std::string> args;
+    int status;
+    const char* outStart;
+    const char* errPiece;
+  };
+  void expectColouredExits(const std::vector<ColouredExit>& cases) {
+    for (const ColouredExit& c : cases) {
+      SCOPED_TRACE(c.args.front());
+      auto r = request(c.args);
+      r.pseudoTerminal = true;
+      const auto p = runProcess(r);
+      EXPECT_EQ(p.status, c.status);
+      EXPECT_EQ(p.out.rfind(c.outStart, 0), 0u) << p.out;
+      EXPECT_EQ(p.out.empty(), *c.outStart == '\0');
+      EXPECT_NE(p.err.find(c.errPiece), std::string::npos) << p.err;
+    }
+  }
+
   std::string dir_;
 
  private:

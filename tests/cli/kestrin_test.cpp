@@ -72,13 +72,7 @@ TEST_F(Kestrin, EarlyExitsInTheirOrder) {
 // Under a terminal the colour decided at the start styles every early exit: the texts on standard
 // output and the usage listing on standard error alike.
 TEST_F(Kestrin, EarlyExitsInColourUnderATerminal) {
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    const char* outStart;
-    const char* errPiece;
-  };
-  const Case cases[] = {
+  expectColouredExits({
       {{"--version"},
        0,
        "kestrin (version \x1b[31m" KESTRIN_VERSION "\x1b[0m, build \x1b[31m" KESTRIN_BUILD
@@ -91,17 +85,7 @@ TEST_F(Kestrin, EarlyExitsInColourUnderATerminal) {
        "",
        "\n  \x1b[35;4m-h, --help\x1b[0m    :\n      \x1b[34mDisplays help message.\x1b[0m\n"},
       {{"-l", "x"}, 64, "", "\n  \x1b[35;4m-h, --help\x1b[0m    :\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.front());
-    auto r = request(c.args);
-    r.pseudoTerminal = true;
-    const auto p = cli::runProcess(r);
-    EXPECT_EQ(p.status, c.status);
-    EXPECT_EQ(p.out.rfind(c.outStart, 0), 0u) << p.out;
-    EXPECT_EQ(p.out.empty(), *c.outStart == '\0');
-    EXPECT_NE(p.err.find(c.errPiece), std::string::npos) << p.err;
-  }
+  });
 }
 
 TEST_F(Kestrin, ParseErrorShowsTheLongUsageAndEndsWith64) {

@@ -81,13 +81,7 @@ TEST_F(Orvane, EarlyExitsInTheirOrder) {
 // Under a terminal the colour decided at the start styles every early exit: the texts on standard
 // output and the usage listing on standard error alike.
 TEST_F(Orvane, EarlyExitsInColourUnderATerminal) {
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    const char* outStart;
-    const char* errPiece;
-  };
-  const Case cases[] = {
+  expectColouredExits({
       {{"--version"},
        0,
        "Orvane (version \x1b[31m" ORVANE_VERSION "\x1b[0m, build \x1b[31m" ORVANE_BUILD
@@ -100,17 +94,7 @@ TEST_F(Orvane, EarlyExitsInColourUnderATerminal) {
        "",
        "\n  \x1b[35;4m-h, --help\x1b[0m       :\n      \x1b[34mDisplays help message.\x1b[0m\n"},
       {{"-m", "x"}, 64, "", "\n  \x1b[35;4m-h, --help\x1b[0m       :\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.front());
-    auto r = request(c.args);
-    r.pseudoTerminal = true;
-    const auto p = cli::runProcess(r);
-    EXPECT_EQ(p.status, c.status);
-    EXPECT_EQ(p.out.rfind(c.outStart, 0), 0u) << p.out;
-    EXPECT_EQ(p.out.empty(), *c.outStart == '\0');
-    EXPECT_NE(p.err.find(c.errPiece), std::string::npos) << p.err;
-  }
+  });
 }
 
 TEST_F(Orvane, ParseErrorShowsTheUsageAndEndsWith64) {
