@@ -46,9 +46,11 @@ void runNAFF(benchmark::State& state, bool complex) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const Series s = quasiPeriodic(n);
   std::int64_t lines = 0;
+  orvane::NAFFParameters parameters;
+  parameters.maxFrequencies = 30;
   for (auto _ : state) {
-    orvane::NAFFResult r = orvane::performNAFF(s.re, complex ? &s.im : nullptr, 1.0, 0, 0.0, 30, 0.0, 100,
-                                               1e-8, 0.0, 0.5, nullptr, complex);
+    orvane::NAFFResult r =
+        complex ? orvane::performNAFF(s.re, s.im, parameters) : orvane::performNAFF(s.re, parameters);
     benchmark::DoNotOptimize(r.frequencies.data());
     lines += static_cast<std::int64_t>(r.frequencies.size()) - 1;
   }

@@ -10,7 +10,7 @@
 #   mirror at minus the tune whose amplitude is 0.2, 1e-2, 1e-3 and 1e-4 of the tune's, `-C -m 8`;
 # - real, dense: 33 lines 1e-4 cycles per sample apart on 200000 samples, `-m 33`;
 # - real, combinations: ten lines at m f1 + n f2 whose amplitudes fall by e^-2 from one to the
-#   next, 100000 samples, `-m 10`;
+#   next, 100000 samples, `-m 10 -r 0` (the default -r ends the search before the two weakest);
 # - real, in seconds and in milliseconds: 20000 samples of cos(2π 30 t) + 0.7 cos(2π 1.23 t + 0.5)
 #   at a spacing of 0.01 s (`-m 2 -t 0.01 -u 50`) and of 10 ms (`-m 2 -t 10 -u 0.05`);
 # - real, weak lines beside a strong one: 30000 samples of 1000 cos(2π 0.00123 t + 0.4)
@@ -127,7 +127,7 @@ cases = [
      [("0.1", 1.0, 0.3), ("-0.1", 0.5, 0.0), ("0.0377", 0.2, -1.0)], True),
     ("complex, tracking-like", ["-C", "-m", "8"], 10000, "1", tracking, True),
     ("real, dense (33 lines 1e-4 apart)", ["-m", "33"], 200000, "1", dense, False),
-    ("real, combinations m f1 + n f2", ["-m", "10"], 100000, "1", combos, False),
+    ("real, combinations m f1 + n f2", ["-m", "10", "-r", "0"], 100000, "1", combos, False),
     ("real, seconds", ["-m", "2", "-t", "0.01", "-u", "50"], 20000, "0.01", [("30", 1.0, 0.0), ("1.23", 0.7, 0.5)], False),
     ("real, milliseconds", ["-m", "2", "-t", "10", "-u", "0.05"], 20000, "10",
      [("0.03", 1.0, 0.0), ("0.00123", 0.7, 0.5)], False),

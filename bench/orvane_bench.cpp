@@ -43,7 +43,10 @@ void BM_Analysis(benchmark::State& state) {
       seriesinput::parseSeriesText(syntheticText(state.range(0)), "file:///b", seriesinput::InputSettings{});
   std::size_t lines = 0;
   for (auto _ : state) {
-    auto r = orvane::performNAFF(series.data, nullptr, 1.0, 30, 0.0, 30, 2e-6, 100, 1e-8, 0.0, 0.5);
+    orvane::NAFFParameters parameters;
+    parameters.maxFrequencies = 30;
+    parameters.fracRMSChangeLimit = 2e-6;
+    auto r = orvane::performNAFF(series.data, parameters);
     lines = r.frequencies.size();
     benchmark::DoNotOptimize(r.frequencies.data());
   }

@@ -285,6 +285,28 @@ std::string chunkText(const Settings& s, const Series& series, std::size_t i, co
   return text;
 }
 
+// Why the line search of a chunk ended before it found the lines asked for.
+std::string searchEndText(NAFFEnd end, const Settings& s) {
+  switch (end) {
+    case NAFFEnd::rmsChange:
+      return "the last line changed the residual's RMS by less than -r " +
+             platform::plainNumberText(s.fracRMSChangeLimit) + " of its first value";
+    case NAFFEnd::noPeak:
+      return "no bin with power is left inside the frequency limits";
+    case NAFFEnd::zeroFrequency:
+      return "the strongest bin of the residual stays at the zero frequency";
+    case NAFFEnd::boundReached:
+      return "a refinement reached the edge of the Nyquist range";
+    case NAFFEnd::powerAdded:
+      return "the next line would have added power to the residual";
+    case NAFFEnd::noTransform:
+      return "no transform of the chunk's length could be set up";
+    case NAFFEnd::allFound:
+      break;
+  }
+  return "the search ended";
+}
+
 // Detrending (when asked for each chunk), the analysis and the block of chunk i, with the lines
 // for the log that are shown at the run's verbosity. Logs nothing itself and throws nothing: it
 // may run on any thread, while the log and the output take the chunks in order.
@@ -333,9 +355,24 @@ ChunkReport analyseChunk(const Settings& s, const Series& series, std::size_t i,
     if (dataChunk == nullptr) dataChunk = &chunkValues(series.data, range, buffers.data);
     if (s.complex && imagChunk == nullptr) imagChunk = &chunkValues(series.cplxdata, range, buffers.imag);
     const double t0 = series.time[range.start];
-    const NAFFResult result = performNAFF(
-        *dataChunk, imagChunk, deltaT, s.maxFrequencies, t0, s.maxFrequencies, s.fracRMSChangeLimit,
-        s.freqCycleLimit, s.fracFreqAccuracyLimit, s.lowerFreqLimit, s.upperFreqLimit, setup, s.complex);
+    NAFFParameters parameters;
+    parameters.dt = deltaT;
+    parameters.t0 = t0;
+    parameters.maxFrequencies = s.maxFrequencies;
+    parameters.fracRMSChangeLimit = s.fracRMSChangeLimit;
+    parameters.freqCycleLimit = s.freqCycleLimit;
+    parameters.fracFreqAccuracyLimit = s.fracFreqAccuracyLimit;
+    parameters.lowerFreqLimit = s.lowerFreqLimit;
+    parameters.upperFreqLimit = s.upperFreqLimit;
+    parameters.weights = setup;
+    const NAFFResult result =
+        s.complex ? performNAFF(*dataChunk, *imagChunk, parameters) : performNAFF(*dataChunk, parameters);
+    const auto found = static_cast<std::int64_t>(result.frequencies.size()) - 1;
+    if (found < s.maxFrequencies) {
+      note("Chunk #" + index + ": found " + std::to_string(found) + " of the " +
+               std::to_string(s.maxFrequencies) + " lines asked for: " + searchEndText(result.end, s),
+           logMessageType::warn);
+    }
     report.text = chunkText(s, series, i, range, result, colorOn);
   } catch (...) {
     report.error = std::current_exception();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -184,13 +185,19 @@ LineFit fitAndSubtractLine(const Vec& h, Vec& data, double dt, double frequency,
 LineFit fitAndSubtractLineCplx(const Vec& h, Vec& real, Vec& imag, double dt, double frequency, double t0,
                                double dataSquares) {
   const zolvec::ProjectionSums p = zolvec::projectionSums(h, real, imag, frequency, dt);
+  // re ~ A1 cos + B1 sin and im ~ A2 cos + B2 sin hold the lines at +omega and -omega together;
+  // the one at +omega, c e^(i theta) with c = a + i b, is their half sum ((A1 + B2) + i (A2 - B1)) / 2.
+  // Only it is taken out: a mirror line at -omega stays in the residual, to be found on its own.
   const double A1 = p.data.cosRe / p.cosSqWindow;
   const double B1 = p.data.sinRe / p.sinSqWindow;
   const double A2 = p.data.cosIm / p.cosSqWindow;
   const double B2 = p.data.sinIm / p.sinSqWindow;
+  const double a = 0.5 * (A1 + B2);
+  const double b = 0.5 * (A2 - B1);
 
-  zolvec::subtractWindowedLine(h, real, frequency, dt, A1, B1, real);
-  zolvec::subtractWindowedLine(h, imag, frequency, dt, A2, B2, imag);
+  // Re(c e^(i theta)) = a cos - b sin and Im(c e^(i theta)) = b cos + a sin.
+  zolvec::subtractWindowedLine(h, real, frequency, dt, a, -b, real);
+  zolvec::subtractWindowedLine(h, imag, frequency, dt, b, a, imag);
   LineFit r;
   // Each sum runs in its one order; only the two of them may run side by side.
   double squares[2] = {0.0, 0.0};
@@ -203,8 +210,9 @@ LineFit fitAndSubtractLineCplx(const Vec& h, Vec& real, Vec& imag, double dt, do
   }
   r.residualSquares = squares[0] + squares[1];
   r.significance = dataSquares > 0.0 ? r.residualSquares / dataSquares : -1.0;
-  r.amplitude = std::sqrt(0.5 * (A1 * A1 + B1 * B1 + A2 * A2 + B2 * B2));
-  r.phase = phaseAtOrigin(A1, B1, frequency, t0);
+  r.amplitude = std::hypot(a, b);
+  // atan2(b, a), the argument of c, is the phase atan2(-B, A) of the real part a cos - b sin.
+  r.phase = phaseAtOrigin(a, -b, frequency, t0);
   return r;
 }
 
@@ -307,188 +315,298 @@ std::vector<double> cplxfftmagnopad(const std::vector<double>& real, const std::
   return zolvec::add(zolvec::sqr(re), zolvec::sqr(im));
 }
 
-NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double>* cplxData, double dt,
-                       std::int64_t /*nfreqs*/, double t0, std::int64_t maxFrequencies,
-                       double fracRMSChangeLimit, std::int64_t freqCycleLimit, double fracFreqAccuracyLimit,
-                       double lowerFreqLimit, double upperFreqLimit, const platform::DftSetup* weights,
-                       bool complex) {
-  const auto n = static_cast<std::int64_t>(data.size());
-  ZV_PRECONDITION(n >= 1);
-  ZV_PRECONDITION(maxFrequencies >= 0 && freqCycleLimit >= 0);
-  ZV_PRECONDITION(!complex || (cplxData != nullptr && static_cast<std::int64_t>(cplxData->size()) == n));
+namespace {
 
-  // Preparation: mean removal and window, written straight into the transform-length arrays
-  // with the zeros of the padding centred around the samples (the layout of dftPad). Every
-  // fresh array costs its page faults, which at this size are as dear as a pass over it.
-  const std::int64_t N = zolvec::nextDFTn(n);
-  const std::int64_t half = N > n ? zolvec::detail::centredPaddingFront(N, n) : 0;
-  const auto front = static_cast<std::size_t>(half);
-  const auto count = static_cast<std::size_t>(n);
-  Vec h(static_cast<std::size_t>(N), 0.0);
-  platform::hannWindow(h.data() + front, static_cast<std::ptrdiff_t>(n));
-  // (d_i - mean) h_i, as the library's subtract-and-multiply forms it.
-  auto centredWindowed = [&](const Vec& d) {
-    const double m = zolvec::mean(d);
-    Vec out(static_cast<std::size_t>(N), 0.0);
-    for (std::size_t i = 0; i < count; ++i) out[front + i] = (d[i] - m) * h[front + i];
-    return std::pair<Vec, double>(std::move(out), m);
-  };
-  // Named variables rather than a structured binding: the lambdas below capture them, which
-  // clang 14 (the fuzz build's compiler) does not allow for bindings.
-  auto centred = centredWindowed(data);
-  Vec x = std::move(centred.first);
-  const double mean = centred.second;
-  Vec y;
-  if (complex) y = centredWindowed(*cplxData).first;
-  const double Nd = static_cast<double>(N);
+// One analysis as its steps: prepare (the constructor), then per line the spectrum and its peak,
+// the refinement of the peak's frequency, the fit that takes the line out of the residual and the
+// stop rule; finish builds the result.
+class LineSearch {
+ public:
+  LineSearch(const Vec& data, const Vec* imag, const NAFFParameters& parameters);
+  NAFFResult run();
 
-  NAFFResult result;
-  auto finish = [&]() {
-    // The projections measure time from the first padded sample; move the
-    // phases back to the first data sample.
-    if (N != n) {
-      for (std::size_t i = 0; i < result.phases.size(); ++i) {
-        const double v = (result.frequencies[i] * static_cast<double>(half)) * dt;
-        const double frac = v - std::floor(v);
-        result.phases[i] = std::fmod(result.phases[i] + (2.0 * frac) * kPi, kTwoPi);
-      }
-    }
-    result.frequencies.insert(result.frequencies.begin(), 0.0);
-    result.amplitudes.insert(result.amplitudes.begin(), mean);
-    result.phases.insert(result.phases.begin(), 0.0);
-    result.significances.insert(result.significances.begin(), 0.0);
-    return std::move(result);
-  };
-
-  // svesq of the residual as it stands; each line's fit gives the next value.
-  double residualSquares = complex ? zolvec::svesq(x) + zolvec::svesq(y) : zolvec::svesq(x);
-  const double rms0 = std::sqrt(residualSquares / Nd);
-
-  platform::UniqueDftSetup own;
-  const platform::DftSetup* setup = weights;
-  if (setup == nullptr) {
-    own.reset(complex ? platform::createComplexDftSetup(nullptr, N, platform::DftDirection::forward)
-                      : platform::createRealDftSetup(nullptr, N, platform::DftDirection::forward));
-    // No transform, no spectrum: nothing beyond the constant term can be found.
-    if (!own) return finish();
-    setup = own.get();
-  }
-  ZV_PRECONDITION(platform::dftSetupKind(*setup) ==
-                      (complex ? platform::DftKind::complex : platform::DftKind::realToComplex) &&
-                  platform::dftSetupDirection(*setup) == platform::DftDirection::forward &&
-                  platform::dftSetupLength(*setup) == N);
-
-  const std::int64_t bins = complex ? N : N / 2 + 1;
-  const double df = 1.0 / (Nd * dt);
-  const double xLower = complex ? -kPi / dt : 0.0;
-  const double xUpper = kPi / dt;
-  const double step = kTwoPi * df;
-  const double dxLimit = (kPi / dt) * fracFreqAccuracyLimit;
-
-  auto objective = [&](double omega) {
-    return complex ? NAFFFunc2(x, y, dt, omega) : NAFFFunc(x, dt, omega);
-  };
-
-  // Only the spectrum of the analysis' own kind is made; the other stays empty.
-  std::optional<ComplexPowerSpectrum> complexPower;
-  std::optional<RealPowerSpectrum> realPower;
-  if (complex) {
-    complexPower.emplace(static_cast<std::size_t>(N));
-  } else {
-    realPower.emplace(static_cast<std::size_t>(N));
-  }
-  // The highest power inside the frequency limits, the first bin of it where several share it
-  // (0: none above 0). Every range finds its own first highest bin; taking the ranges in order
-  // and keeping a later one only when it is higher finds the bin one pass over all would.
+ private:
+  // The highest power inside the frequency limits and the first bin of it where several share it
+  // (bin 0 with power 0: no bin above 0).
   struct Peak {
     double power = 0.0;
     std::int64_t bin = 0;
   };
-  std::vector<Peak> peaks;  // one per range of the search
-  double previousRms = rms0;
-  std::int64_t k = 0;
-  while (k < maxFrequencies) {
-    const Vec& power = complex ? (*complexPower)(x, y, *setup) : (*realPower)(x, *setup);
 
-    const auto searchRange = [&](std::int64_t begin, std::int64_t end) {
-      Peak peak;
-      for (std::int64_t i = begin; i < end; ++i) {
-        const double f =
-            (complex && i > N / 2) ? -(static_cast<double>(N - i) * df) : static_cast<double>(i) * df;
-        const double p = power[static_cast<std::size_t>(i)];
-        if (!(p > peak.power)) continue;
-        const double af = std::fabs(f);
-        if (af > upperFreqLimit) continue;
-        if (af < lowerFreqLimit && upperFreqLimit > lowerFreqLimit) continue;
-        peak.power = p;
-        peak.bin = i;
-      }
-      return peak;
-    };
-    Peak best;
-    const auto total = static_cast<std::size_t>(bins);
-    const std::size_t ranges = platform::parallelPartCount(total, kParallelMinElements);
-    if (ranges == 1) {
-      best = searchRange(0, bins);
-    } else {
-      peaks.resize(ranges);
-      platform::parallelFor(ranges, [&](std::size_t r) {
-        peaks[r] = searchRange(static_cast<std::int64_t>(total * r / ranges),
-                               static_cast<std::int64_t>(total * (r + 1) / ranges));
-      });
-      for (std::size_t r = 0; r < ranges; ++r) {
-        if (peaks[r].power > best.power) best = peaks[r];
-      }
+  Peak peak();
+  std::optional<double> refine(std::int64_t bin);
+  bool fit(double omega);
+  bool rmsChangedTooLittle(std::int64_t found);
+  bool takeOutConstant();
+  bool inZeroLobe(std::int64_t bin) const;
+  double binFrequency(std::int64_t bin) const;
+  NAFFResult finish(NAFFEnd end);
+
+  const NAFFParameters& p_;
+  const bool complex_;
+  const std::int64_t n_;
+  const std::int64_t N_;
+  const std::int64_t half_;  // zeros in front of the samples
+  const double Nd_;
+  Vec h_;
+  Vec x_;
+  Vec y_;
+  double mean_ = 0.0;
+  double meanImag_ = 0.0;
+  double residualSquares_ = 0.0;  // svesq of the residual as it stands; each fit gives the next value
+  double rms0_ = 0.0;
+  double previousRms_ = 0.0;
+  bool constantTaken_ = false;  // since the last line found
+  platform::UniqueDftSetup own_;
+  const platform::DftSetup* setup_ = nullptr;
+  // Only the spectrum of the analysis' own kind is made; the other stays empty.
+  std::optional<ComplexPowerSpectrum> complexPower_;
+  std::optional<RealPowerSpectrum> realPower_;
+  std::vector<Peak> peaks_;  // one per range of the peak search
+  std::int64_t bins_ = 0;
+  double df_ = 0.0;
+  double xLower_ = 0.0;
+  double xUpper_ = 0.0;
+  double step_ = 0.0;
+  double dxLimit_ = 0.0;
+  NAFFResult result_;
+};
+
+LineSearch::LineSearch(const Vec& data, const Vec* imag, const NAFFParameters& parameters)
+    : p_(parameters),
+      complex_(imag != nullptr),
+      n_(static_cast<std::int64_t>(data.size())),
+      N_(zolvec::nextDFTn(n_)),
+      half_(N_ > n_ ? zolvec::detail::centredPaddingFront(N_, n_) : 0),
+      Nd_(static_cast<double>(N_)) {
+  // Mean removal and window, written straight into the transform-length arrays with the zeros of
+  // the padding centred around the samples (the layout of dftPad). Every fresh array costs its
+  // page faults, which at this size are as dear as a pass over it.
+  const auto front = static_cast<std::size_t>(half_);
+  const auto count = static_cast<std::size_t>(n_);
+  h_.assign(static_cast<std::size_t>(N_), 0.0);
+  platform::hannWindow(h_.data() + front, static_cast<std::ptrdiff_t>(n_));
+  // (d_i - mean) h_i, as the library's subtract-and-multiply forms it.
+  const auto centredWindowed = [&](const Vec& d, Vec& out) {
+    const double m = zolvec::mean(d);
+    out.assign(static_cast<std::size_t>(N_), 0.0);
+    for (std::size_t i = 0; i < count; ++i) out[front + i] = (d[i] - m) * h_[front + i];
+    return m;
+  };
+  mean_ = centredWindowed(data, x_);
+  if (complex_) meanImag_ = centredWindowed(*imag, y_);
+
+  residualSquares_ = complex_ ? zolvec::svesq(x_) + zolvec::svesq(y_) : zolvec::svesq(x_);
+  rms0_ = std::sqrt(residualSquares_ / Nd_);
+  previousRms_ = rms0_;
+
+  setup_ = p_.weights;
+  if (setup_ == nullptr) {
+    own_.reset(complex_ ? platform::createComplexDftSetup(nullptr, N_, platform::DftDirection::forward)
+                        : platform::createRealDftSetup(nullptr, N_, platform::DftDirection::forward));
+    // No transform, no spectrum: run() finds nothing beyond the constant term.
+    if (!own_) return;
+    setup_ = own_.get();
+  }
+  ZV_PRECONDITION(platform::dftSetupKind(*setup_) ==
+                      (complex_ ? platform::DftKind::complex : platform::DftKind::realToComplex) &&
+                  platform::dftSetupDirection(*setup_) == platform::DftDirection::forward &&
+                  platform::dftSetupLength(*setup_) == N_);
+
+  bins_ = complex_ ? N_ : N_ / 2 + 1;
+  df_ = 1.0 / (Nd_ * p_.dt);
+  xLower_ = complex_ ? -kPi / p_.dt : 0.0;
+  xUpper_ = kPi / p_.dt;
+  step_ = kTwoPi * df_;
+  dxLimit_ = (kPi / p_.dt) * p_.fracFreqAccuracyLimit;
+  if (complex_) {
+    complexPower_.emplace(static_cast<std::size_t>(N_));
+  } else {
+    realPower_.emplace(static_cast<std::size_t>(N_));
+  }
+}
+
+NAFFResult LineSearch::run() {
+  if (setup_ == nullptr) return finish(NAFFEnd::noTransform);
+  std::int64_t found = 0;
+  while (found < p_.maxFrequencies) {
+    const Peak top = peak();
+    if (top.bin == 0) {
+      // The zero frequency is the strongest: what is left of the mean, not a line.
+      if (top.power > 0.0 && takeOutConstant()) continue;
+      return finish(top.power > 0.0 ? NAFFEnd::zeroFrequency : NAFFEnd::noPeak);
     }
-    const std::int64_t bi = best.bin;
-    if (bi == 0) break;
-
-    const double fPeak =
-        (complex && bi > N / 2) ? -(static_cast<double>(N - bi) * df) : static_cast<double>(bi) * df;
-    const double omega0 = (fPeak * kPi) * 2.0;
-    const parabolicOptResult first = OneDParabolicOptimization(omega0, step, xLower, xUpper, objective,
-                                                               freqCycleLimit, dxLimit, 0.0, true);
-    if (std::holds_alternative<Failure>(first)) break;
-    const double firstBest = std::get<Success>(first).xBest;
-    const parabolicOptResult second = OneDParabolicOptimization(firstBest, step, xLower, xUpper, objective,
-                                                                freqCycleLimit, dxLimit, 0.0, true);
-    // When the first call already stopped on the top of the objective, flat to rounding, the
-    // second finds no downhill direction, halves its step below epsilon and fails with -1.
-    // That says the first result cannot be bettered, not that the line is lost: keep it.
-    // Any other failure (a bound reached) still ends the analysis.
-    double omega = firstBest;
-    if (const auto* refined = std::get_if<Success>(&second)) {
-      omega = refined->xBest;
-    } else if (std::get<Failure>(second).code != -1) {
-      break;
+    const std::optional<double> omega = refine(top.bin);
+    if (!omega) {
+      // From next to zero the refinement runs down the constant's lobe and out of the range.
+      if (inZeroLobe(top.bin) && takeOutConstant()) continue;
+      return finish(NAFFEnd::boundReached);
     }
+    if (!fit(*omega)) return finish(NAFFEnd::powerAdded);
+    found = found + 1;
+    if (rmsChangedTooLittle(found)) return finish(NAFFEnd::rmsChange);
+  }
+  return finish(NAFFEnd::allFound);
+}
 
-    // The residual is updated in place: a line rejected below ends the analysis, and the
-    // residual is not looked at again.
-    const LineFit line = complex ? fitAndSubtractLineCplx(h, x, y, dt, omega, t0, residualSquares)
-                                 : fitAndSubtractLine(h, x, dt, omega, t0, residualSquares);
-    // A line that leaves more power than it found, or has no finite amplitude,
-    // would corrupt the residual for every later line: stop before it.
-    if (line.significance > 1.0 || !std::isfinite(line.amplitude)) break;
-    residualSquares = line.residualSquares;
-    const double amplitude = line.amplitude;
-    const double phase = line.phase;
-    const double significance = line.significance;
-    result.frequencies.push_back(omega / kTwoPi);
-    result.amplitudes.push_back(amplitude);
-    result.phases.push_back(phase);
-    result.significances.push_back(significance);
-    k = k + 1;
+double LineSearch::binFrequency(std::int64_t bin) const {
+  return (complex_ && bin > N_ / 2) ? -(static_cast<double>(N_ - bin) * df_) : static_cast<double>(bin) * df_;
+}
 
-    if (fracRMSChangeLimit > 0.0) {
-      if (k >= maxFrequencies) break;
-      const double rms = std::sqrt(residualSquares / Nd);
-      const double change = (previousRms - rms) / rms0;
-      if (change < fracRMSChangeLimit) break;
-      previousRms = rms;
+LineSearch::Peak LineSearch::peak() {
+  const Vec& power = complex_ ? (*complexPower_)(x_, y_, *setup_) : (*realPower_)(x_, *setup_);
+  const auto searchRange = [&](std::int64_t begin, std::int64_t end) {
+    Peak top;
+    for (std::int64_t i = begin; i < end; ++i) {
+      const double p = power[static_cast<std::size_t>(i)];
+      if (!(p > top.power)) continue;
+      const double af = std::fabs(binFrequency(i));
+      if (af > p_.upperFreqLimit) continue;
+      if (af < p_.lowerFreqLimit && p_.upperFreqLimit > p_.lowerFreqLimit) continue;
+      top.power = p;
+      top.bin = i;
+    }
+    return top;
+  };
+  // Every range finds its own first highest bin; taking the ranges in order and keeping a later
+  // one only when it is higher finds the bin one pass over all would.
+  const auto total = static_cast<std::size_t>(bins_);
+  const std::size_t ranges = platform::parallelPartCount(total, kParallelMinElements);
+  if (ranges == 1) return searchRange(0, bins_);
+  peaks_.resize(ranges);
+  platform::parallelFor(ranges, [&](std::size_t r) {
+    peaks_[r] = searchRange(static_cast<std::int64_t>(total * r / ranges),
+                            static_cast<std::int64_t>(total * (r + 1) / ranges));
+  });
+  Peak best;
+  for (std::size_t r = 0; r < ranges; ++r) {
+    if (peaks_[r].power > best.power) best = peaks_[r];
+  }
+  return best;
+}
+
+std::optional<double> LineSearch::refine(std::int64_t bin) {
+  const auto objective = [&](double omega) {
+    return complex_ ? NAFFFunc2(x_, y_, p_.dt, omega) : NAFFFunc(x_, p_.dt, omega);
+  };
+  const auto optimise = [&](double start) {
+    return OneDParabolicOptimization(start, step_, xLower_, xUpper_, objective, p_.freqCycleLimit, dxLimit_,
+                                     0.0, true);
+  };
+  // A start already on the top of the objective, flat to rounding, gives no downhill direction:
+  // the search halves its step until the trial point rounds to the start and fails with -1. That
+  // says the start cannot be bettered, not that the line is lost: keep it. Whether the trial
+  // rounds to the start before the step falls below epsilon depends on the size of omega, that
+  // is on the unit of the abscissa; keeping the start makes the lines the same in every unit.
+  // (A second call from the same start would fail the same way.) Any other failure (a bound
+  // reached) ends the refinement.
+  const double omega0 = (binFrequency(bin) * kPi) * 2.0;
+  const parabolicOptResult first = optimise(omega0);
+  if (const auto* failed = std::get_if<Failure>(&first)) {
+    if (failed->code == -1) return omega0;
+    return std::nullopt;
+  }
+  const double firstBest = std::get<Success>(first).xBest;
+  const parabolicOptResult second = optimise(firstBest);
+  if (const auto* refined = std::get_if<Success>(&second)) return refined->xBest;
+  if (std::get<Failure>(second).code == -1) return firstBest;
+  return std::nullopt;
+}
+
+bool LineSearch::fit(double omega) {
+  // The residual is updated in place: a line rejected here ends the analysis, and the residual
+  // is not looked at again.
+  const LineFit line = complex_ ? fitAndSubtractLineCplx(h_, x_, y_, p_.dt, omega, p_.t0, residualSquares_)
+                                : fitAndSubtractLine(h_, x_, p_.dt, omega, p_.t0, residualSquares_);
+  // A line that leaves more power than it found, or has no finite amplitude, would corrupt the
+  // residual for every later line: stop before it.
+  if (line.significance > 1.0 || !std::isfinite(line.amplitude)) return false;
+  residualSquares_ = line.residualSquares;
+  constantTaken_ = false;
+  result_.frequencies.push_back(omega / kTwoPi);
+  result_.amplitudes.push_back(line.amplitude);
+  result_.phases.push_back(line.phase);
+  result_.significances.push_back(line.significance);
+  return true;
+}
+
+bool LineSearch::rmsChangedTooLittle(std::int64_t found) {
+  // The rule runs only while more lines are wanted; a NaN change never ends the search.
+  if (!(p_.fracRMSChangeLimit > 0.0) || found >= p_.maxFrequencies) return false;
+  const double rms = std::sqrt(residualSquares_ / Nd_);
+  const double change = (previousRms_ - rms) / rms0_;
+  if (change < p_.fracRMSChangeLimit) return true;
+  previousRms_ = rms;
+  return false;
+}
+
+bool LineSearch::inZeroLobe(std::int64_t bin) const {
+  // The window's main lobe around zero spans 2 / (n dt) on either side: 2 N / n bins.
+  const std::int64_t signedBin = (complex_ && bin > N_ / 2) ? bin - N_ : bin;
+  return std::abs(signedBin) * n_ < 2 * N_;
+}
+
+bool LineSearch::takeOutConstant() {
+  // The mean was taken out before the window; a strong line with a partial last cycle moves that
+  // mean, and the windowed residual keeps a constant whose lobe can outweigh the lines left. The
+  // windowed constant that fits the residual best, c = sum(x h) / sum(h^2), is taken out (it is
+  // no line: nothing is reported). A second time before the next line would find nothing more.
+  if (constantTaken_) return false;
+  constantTaken_ = true;
+  double hh = 0.0;
+  for (const double w : h_) hh += w * w;
+  const auto takeOut = [&](Vec& v) {
+    double vh = 0.0;
+    for (std::size_t i = 0; i < v.size(); ++i) vh += v[i] * h_[i];
+    const double c = vh / hh;
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] -= c * h_[i];
+  };
+  takeOut(x_);
+  if (complex_) takeOut(y_);
+  residualSquares_ = complex_ ? zolvec::svesq(x_) + zolvec::svesq(y_) : zolvec::svesq(x_);
+  // What the constant took is no line's change of the RMS.
+  previousRms_ = std::sqrt(residualSquares_ / Nd_);
+  return true;
+}
+
+NAFFResult LineSearch::finish(NAFFEnd end) {
+  NAFFResult result = std::move(result_);
+  // The projections measure time from the first padded sample; move the phases back to the first
+  // data sample.
+  if (N_ != n_) {
+    for (std::size_t i = 0; i < result.phases.size(); ++i) {
+      const double v = (result.frequencies[i] * static_cast<double>(half_)) * p_.dt;
+      const double frac = v - std::floor(v);
+      result.phases[i] = std::fmod(result.phases[i] + (2.0 * frac) * kPi, kTwoPi);
     }
   }
-  return finish();
+  // The constant term of a complex series is complex: its modulus and argument.
+  const double constant = complex_ ? std::hypot(mean_, meanImag_) : mean_;
+  const double constantPhase = complex_ ? std::atan2(meanImag_, mean_) : 0.0;
+  result.frequencies.insert(result.frequencies.begin(), 0.0);
+  result.amplitudes.insert(result.amplitudes.begin(), constant);
+  result.phases.insert(result.phases.begin(), constantPhase);
+  result.significances.insert(result.significances.begin(), 0.0);
+  result.end = end;
+  return result;
+}
+
+NAFFResult analyse(const Vec& data, const Vec* imag, const NAFFParameters& parameters) {
+  ZV_PRECONDITION(!data.empty());
+  ZV_PRECONDITION(parameters.maxFrequencies >= 0 && parameters.freqCycleLimit >= 0);
+  ZV_PRECONDITION(imag == nullptr || imag->size() == data.size());
+  return LineSearch(data, imag, parameters).run();
+}
+
+}  // namespace
+
+NAFFResult performNAFF(const std::vector<double>& data, const NAFFParameters& parameters) {
+  return analyse(data, nullptr, parameters);
+}
+
+NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double>& cplxData,
+                       const NAFFParameters& parameters) {
+  return analyse(data, &cplxData, parameters);
 }
 
 }  // namespace orvane

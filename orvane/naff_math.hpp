@@ -56,7 +56,8 @@ PhaseAndAmplitude CalculatePhaseAndAmplitudeFromFreq(const std::vector<double>& 
                                                      const std::vector<double>& data, std::int64_t nPoints,
                                                      double dt, double frequency, double t0);
 
-// The same for a complex series; the phase is that of the real part's fit.
+// The same for a complex series: the line is the one exponential c e^(+i omega t) that the
+// windowed sums give (a line at -omega is left in the residual); amplitude |c|, phase arg c.
 PhaseAndAmplitudeCplx CalculatePhaseAndAmplitudeFromFreqCplx(const std::vector<double>& hanning,
                                                              const std::vector<double>& real,
                                                              const std::vector<double>& imag,
@@ -94,34 +95,63 @@ std::vector<double> cplxfftmagnopad(const std::vector<double>& real, const std::
 
 // ---- The analysis ----
 
+// Why the line search of one analysis ended.
+enum class NAFFEnd {
+  allFound,       // as many lines as were asked for
+  rmsChange,      // the last line changed the residual's RMS by less than fracRMSChangeLimit
+  noPeak,         // no bin with power inside the frequency limits
+  zeroFrequency,  // the strongest bin stayed at the zero frequency after the constant was taken out
+  boundReached,   // a refinement reached the edge of the Nyquist range
+  powerAdded,     // the next line would have added power to the residual (or had no finite amplitude)
+  noTransform,    // no transform of the series' length could be set up
+};
+
 // Element 0 is the constant term (frequency 0, amplitude the mean of the data,
-// phase 0, significance 0); the lines follow in the order found.
+// phase 0, significance 0; for a complex series the modulus and the argument of
+// the complex mean); the lines follow in the order found.
 struct NAFFResult {
   std::vector<double> frequencies;  // cycles per abscissa unit; negative below zero for complex series
   std::vector<double> amplitudes;
   std::vector<double> phases;         // radians
   std::vector<double> significances;  // residual power fraction left by the line; -1 on an all-zero residual
+  NAFFEnd end = NAFFEnd::allFound;
 };
 
-// Analyses data (+ i cplxData when `complex` is true; cplxData must then be
-// given and hold as many values as data, which must not be empty). dt is the
-// sample spacing and t0 the abscissa of the first sample. nfreqs is accepted
-// and ignored. Up to maxFrequencies lines are sought; the search stops early
-// when no spectral peak other than the zero-frequency bin is left inside
-// [lowerFreqLimit, upperFreqLimit] (cycles per unit; the lower limit counts only
-// when below the upper one), when a refinement fails or yields an unusable
-// line, or, with fracRMSChangeLimit > 0, when the residual RMS changes by less
-// than that fraction of the first RMS. Each line is refined twice; a second
-// refinement that finds no downhill direction (code -1) keeps the first's
-// frequency instead of ending the analysis. freqCycleLimit caps the refinement
-// cycles; fracFreqAccuracyLimit is the refinement width as a fraction of pi/dt.
-// weights, when given, is a forward setup (complex, or real-to-complex for a
-// real series) for nextDFTn(data.size()) points. When none is given and none
-// can be made, only the constant term is returned.
-NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double>* cplxData, double dt,
-                       std::int64_t nfreqs, double t0, std::int64_t maxFrequencies, double fracRMSChangeLimit,
-                       std::int64_t freqCycleLimit, double fracFreqAccuracyLimit, double lowerFreqLimit,
-                       double upperFreqLimit, const platform::DftSetup* weights = nullptr,
-                       bool complex = false);
+// What steers one analysis.
+struct NAFFParameters {
+  double dt = 1.0;  // sample spacing
+  double t0 = 0.0;  // abscissa of the first sample
+  // Up to this many lines are sought (0 or more).
+  std::int64_t maxFrequencies = 0;
+  // With a value above 0 the search stops when a line changes the residual's RMS by less than
+  // this fraction of the first RMS.
+  double fracRMSChangeLimit = 0.0;
+  // Caps the cycles of each refinement (0 or more).
+  std::int64_t freqCycleLimit = 100;
+  // The refinement width, as a fraction of pi/dt.
+  double fracFreqAccuracyLimit = 1e-8;
+  // The peak search keeps to lowerFreqLimit <= |f| <= upperFreqLimit (cycles per unit); the lower
+  // limit counts only when below the upper one. A refined frequency may end outside them.
+  double lowerFreqLimit = 0.0;
+  double upperFreqLimit = 0.5;
+  // When given, a forward setup (complex, or real-to-complex for a real series) for
+  // nextDFTn(data.size()) points, used instead of one made for the call.
+  const platform::DftSetup* weights = nullptr;
+};
+
+// Analyses a real series (not empty). Each line is a cos(2 pi f T + phase) at abscissa T.
+// Each line is refined twice; a refinement that cannot move from its start because the start is
+// already the top of the objective, flat to rounding, keeps the start. When the strongest bin
+// lies at the zero frequency, or a refinement that starts in the window's main lobe around zero
+// leaves the Nyquist range, what is left of the mean is taken out of the residual (the windowed
+// constant that fits it best) and the search goes on, at most once between two lines. When no
+// transform can be set up, only the constant term is returned.
+NAFFResult performNAFF(const std::vector<double>& data, const NAFFParameters& parameters);
+
+// Analyses the complex series data + i cplxData (equal lengths, not empty). Each line is one
+// exponential a e^(i (2 pi f T + phase)) at its signed frequency: a line at -f is a line of its
+// own.
+NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double>& cplxData,
+                       const NAFFParameters& parameters);
 
 }  // namespace orvane

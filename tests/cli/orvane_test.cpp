@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -493,6 +494,165 @@ TEST_F(Orvane, PhasesStayFiniteHoweverFarTheOriginLies) {
     EXPECT_EQ(far.out.find("nan"), std::string::npos) << far.out;
     EXPECT_NE(far.out.find("\n    1 |"), std::string::npos) << far.out;
     EXPECT_EQ(withoutT0(far.out), withoutT0(run(args, c.near).out));
+  }
+}
+
+// The rows of orvane's tables: frequency, amplitude and phase of each, the constant term first.
+struct TableRow {
+  double frequency, amplitude, phase;
+};
+
+std::vector<TableRow> tableRows(const std::string& out) {
+  std::vector<TableRow> rows;
+  std::size_t at = 0;
+  while (at < out.size()) {
+    const std::size_t end = std::min(out.find('\n', at), out.size());
+    const std::string line = out.substr(at, end - at);
+    at = end + 1;
+    std::vector<std::string> fields;
+    for (std::size_t from = 0; from <= line.size();) {
+      const std::size_t bar = std::min(line.find('|', from), line.size());
+      fields.push_back(line.substr(from, bar - from));
+      from = bar + 1;
+    }
+    if (fields.size() < 7 || fields[0].find('#') != std::string::npos) continue;
+    rows.push_back(
+        {std::atof(fields[4].c_str()), std::atof(fields[5].c_str()), std::atof(fields[6].c_str())});
+  }
+  return rows;
+}
+
+// Angle difference brought into [0, pi].
+double phaseDistance(double a, double b) {
+  const double d = std::remainder(a - b, 2.0 * M_PI);
+  return std::fabs(d);
+}
+
+TEST_F(Orvane, EveryLineOfTheSeries) {
+  // Series whose lines used to be merged or lost without a word: a complex line with its mirror
+  // at minus its frequency, a line on a bin in seconds (the same in milliseconds), and weak lines
+  // beside a strong slow one whose partial last cycle moves the mean.
+  std::string mirror, seconds, milliseconds, strongSlow;
+  char line[160];
+  for (int i = 0; i < 4000; ++i) {
+    const double t = i;
+    const double re = std::cos(2 * M_PI * 0.1 * t + 0.3) + 0.5 * std::cos(2 * M_PI * 0.1 * t) +
+                      0.2 * std::cos(2 * M_PI * 0.0377 * t - 1.0);
+    const double im = std::sin(2 * M_PI * 0.1 * t + 0.3) - 0.5 * std::sin(2 * M_PI * 0.1 * t) +
+                      0.2 * std::sin(2 * M_PI * 0.0377 * t - 1.0);
+    std::snprintf(line, sizeof line, "%d\t%.17g\t%.17g\n", i, re, im);
+    mirror += line;
+  }
+  for (int i = 0; i < 20000; ++i) {
+    const double t = 0.01 * i;
+    const double v = std::cos(2 * M_PI * 30 * t) + 0.7 * std::cos(2 * M_PI * 1.23 * t + 0.5);
+    std::snprintf(line, sizeof line, "%.17g\t%.17g\n", t, v);
+    seconds += line;
+    std::snprintf(line, sizeof line, "%d\t%.17g\n", 10 * i, v);
+    milliseconds += line;
+  }
+  for (int i = 0; i < 30000; ++i) {
+    const double t = i;
+    const double v = 1000 * std::cos(2 * M_PI * 0.00123 * t + 0.4) + 0.01 * std::cos(2 * M_PI * 0.2345 * t) +
+                     0.005 * std::cos(2 * M_PI * 0.3456 * t + 1.0);
+    std::snprintf(line, sizeof line, "%d\t%.17g\n", i, v);
+    strongSlow += line;
+  }
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    std::vector<TableRow> lines;  // in the order found
+  };
+  const Case cases[] = {
+      {"a complex line and its mirror",
+       {"-C", "-m", "3", file("mirror.tsv", mirror)},
+       {{0.1, 1.0, 0.3}, {-0.1, 0.5, 0.0}, {0.0377, 0.2, -1.0}}},
+      {"a line on a bin, in seconds",
+       {"-m", "2", "-t", "0.01", "-u", "50", file("seconds.tsv", seconds)},
+       {{30.0, 1.0, 0.0}, {1.23, 0.7, 0.5}}},
+      {"the same in milliseconds",
+       {"-m", "2", "-t", "10", "-u", "0.05", file("milliseconds.tsv", milliseconds)},
+       {{0.03, 1.0, 0.0}, {0.00123, 0.7, 0.5}}},
+      {"weak lines beside a strong slow one",
+       {"-m", "3", "-r", "0", file("strong.tsv", strongSlow)},
+       {{0.00123, 1000.0, 0.4}, {0.2345, 0.01, 0.0}, {0.3456, 0.005, 1.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto p = run(c.args);
+    EXPECT_EQ(p.status, 0);
+    const std::vector<TableRow> rows = tableRows(p.out);
+    ASSERT_EQ(rows.size(), c.lines.size() + 1) << p.out;
+    for (std::size_t k = 0; k < c.lines.size(); ++k) {
+      SCOPED_TRACE(k);
+      const TableRow& found = rows[k + 1];
+      const TableRow& truth = c.lines[k];
+      EXPECT_NEAR(found.frequency, truth.frequency, 1e-7);
+      // The strong line's amplitude carries what the window leaves of its neighbours.
+      EXPECT_NEAR(found.amplitude, truth.amplitude, truth.amplitude > 100 ? 1e-3 : 1e-6);
+      EXPECT_LT(phaseDistance(found.phase, truth.phase), 1e-5);
+    }
+  }
+}
+
+TEST_F(Orvane, TheConstantTermOfAComplexSeriesIsComplex) {
+  // e^(i 2 pi 0.1 t) over whole cycles plus 0.3 - 0.4 i: row 0 holds the complex mean as its
+  // modulus and argument; a real series keeps its mean, sign and all.
+  std::string complex, real;
+  char line[128];
+  for (int i = 0; i < 1000; ++i) {
+    std::snprintf(line, sizeof line, "%d\t%.17g\t%.17g\n", i, std::cos(2 * M_PI * 0.1 * i) + 0.3,
+                  std::sin(2 * M_PI * 0.1 * i) - 0.4);
+    complex += line;
+    std::snprintf(line, sizeof line, "%d\t%.17g\n", i, std::cos(2 * M_PI * 0.1 * i) - 0.3);
+    real += line;
+  }
+  const std::vector<TableRow> cplx = tableRows(run({"-C", "-m", "1", file("c.tsv", complex)}).out);
+  ASSERT_EQ(cplx.size(), 2u);
+  EXPECT_NEAR(cplx[0].amplitude, 0.5, 1e-8);
+  EXPECT_NEAR(cplx[0].phase, std::atan2(-0.4, 0.3), 1e-8);
+  const std::vector<TableRow> rows = tableRows(run({"-m", "1", file("r.tsv", real)}).out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NEAR(rows[0].amplitude, -0.3, 1e-8);
+  EXPECT_EQ(rows[0].phase, 0.0);
+}
+
+TEST_F(Orvane, VerboseSaysWhyFewerLinesThanAskedWereFound) {
+  const std::string data = file("s.tsv", sines(40));
+  const std::string alternating = file("alt.tsv", "0\t1\n1\t-1\n2\t1\n3\t-1\n4\t1\n5\t-1\n");
+  const std::string note = "Chunk #0: found ";
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    std::string said;  // empty: nothing said
+  };
+  const Case cases[] = {
+      {"the RMS rule",
+       {"-v", "-m", "30", data},
+       note +
+           "12 of the 30 lines asked for: the last line changed the residual's RMS by less than -r 2e-06 of "
+           "its first value"},
+      {"no bin inside the limits",
+       {"-v", "-m", "5", "-l", "0.6", "-u", "1", data},
+       note + "0 of the 5 lines asked for: no bin with power is left inside the frequency limits"},
+      {"only the zero bin inside the limits",
+       {"-v", "-m", "5", "-u", "0.01", data},
+       note + "0 of the 5 lines asked for: the strongest bin of the residual stays at the zero frequency"},
+      {"the Nyquist bound",
+       {"-v", "-m", "3", alternating},
+       note + "0 of the 3 lines asked for: a refinement reached the edge of the Nyquist range"},
+      {"every line asked for found", {"-v", "-m", "2", data}, ""},
+      {"not without -v", {"-m", "30", data}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto p = run(c.args);
+    EXPECT_EQ(p.status, 0);
+    if (c.said.empty()) {
+      EXPECT_EQ(p.err.find(note), std::string::npos) << p.err;
+    } else {
+      EXPECT_NE(p.err.find(c.said + "\n"), std::string::npos) << p.err;
+    }
   }
 }
 

@@ -218,10 +218,10 @@ TEST_F(Threads, OrvaneOnOneLongSeries) {
        {"-m", "8", "-d", "1", "-f", "1e-10", real},
        longer,
        9},
-      {"complex series: lines of both signs, the analysis ends after seven",
+      {"complex series: the five lines of both signs and one of the noise, then the RMS rule",
        {"-C", "-m", "8", complex},
        n,
-       8},
+       7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -246,7 +246,7 @@ TEST_F(Threads, OrvaneChunksComeOutInOrder) {
     std::vector<std::string> args;
     int status;
     std::size_t tables;
-    std::size_t chunkLogLines;  // "Chunk #" lines on standard error
+    std::size_t chunkLogLines;  // lines of chunks' detrending coefficients on standard error
     const char* lastErrLine;    // nullptr: not checked
   };
   const Case cases[] = {
@@ -275,7 +275,7 @@ TEST_F(Threads, OrvaneChunksComeOutInOrder) {
     const auto p = sameOnOneAndManyCpus(ORVANE_BINARY, c.args);
     EXPECT_EQ(p.status, c.status) << p.err;
     EXPECT_EQ(occurrences(p.out, kTableHeader), c.tables);
-    EXPECT_EQ(occurrences(p.err, "\nChunk #"), c.chunkLogLines);
+    EXPECT_EQ(occurrences(p.err, "\nChunk #") - occurrences(p.err, "lines asked for: "), c.chunkLogLines);
     if (c.lastErrLine) {
       const std::string last = c.lastErrLine;
       ASSERT_GE(p.err.size(), last.size());

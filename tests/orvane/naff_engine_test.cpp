@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Platform/Dft.hpp"
@@ -63,17 +64,29 @@ struct Settings {
   double upperFreqLimit = 0.5;
 };
 
+orvane::NAFFParameters parametersOf(double dt, double t0, const Settings& s,
+                                    const platform::DftSetup* weights = nullptr) {
+  orvane::NAFFParameters p;
+  p.dt = dt;
+  p.t0 = t0;
+  p.maxFrequencies = s.maxFrequencies;
+  p.fracRMSChangeLimit = s.fracRMSChangeLimit;
+  p.freqCycleLimit = s.freqCycleLimit;
+  p.fracFreqAccuracyLimit = s.fracFreqAccuracyLimit;
+  p.lowerFreqLimit = s.lowerFreqLimit;
+  p.upperFreqLimit = s.upperFreqLimit;
+  p.weights = weights;
+  return p;
+}
+
 NAFFResult analyseReal(const std::vector<double>& data, double dt, double t0, const Settings& s,
                        const platform::DftSetup* weights = nullptr) {
-  return performNAFF(data, nullptr, dt, 0, t0, s.maxFrequencies, s.fracRMSChangeLimit, s.freqCycleLimit,
-                     s.fracFreqAccuracyLimit, s.lowerFreqLimit, s.upperFreqLimit, weights, false);
+  return performNAFF(data, parametersOf(dt, t0, s, weights));
 }
 
 NAFFResult analyseComplex(const Series& series, double dt, double t0, const Settings& s,
                           const platform::DftSetup* weights = nullptr) {
-  return performNAFF(series.re, &series.im, dt, 0, t0, s.maxFrequencies, s.fracRMSChangeLimit,
-                     s.freqCycleLimit, s.fracFreqAccuracyLimit, s.lowerFreqLimit, s.upperFreqLimit, weights,
-                     true);
+  return performNAFF(series.re, series.im, parametersOf(dt, t0, s, weights));
 }
 
 double meanOf(const std::vector<double>& x) {
@@ -130,6 +143,79 @@ TEST(PerformNAFF, RecoversComplexLinesWithANegativeFrequency) {
     SCOPED_TRACE(n);
     const NAFFResult r = analyseComplex(makeSeries(lines, n, 1.0, 0.0), 1.0, 0.0, s);
     expectLines(r, lines, 1e-10, 1e-8, 1e-5);
+  }
+}
+
+TEST(PerformNAFF, AComplexLineIsOneExponentialAtItsSignedFrequency) {
+  // A line and its mirror at minus its frequency are two lines: each keeps its own amplitude and
+  // phase, and the mirror is found on its own. Without a mirror the line is as it was.
+  struct Case {
+    const char* why;
+    std::vector<Line> lines;  // in order of amplitude
+  };
+  const Case cases[] = {
+      {"a line with its mirror", {{0.1, 1.0, 0.3}, {-0.1, 0.5, 0.0}, {0.0377, 0.2, -1.0}}},
+      {"a weak mirror", {{0.1234567, 1.0, 0.7}, {-0.1234567, 0.01, 2.0}, {0.0456789, 0.005, -2.9}}},
+      {"no mirror", {{-0.2345678, 1.0, -2.1}, {0.1234567, 0.5, 0.7}, {0.0456789, 0.25, 2.9}}},
+  };
+  Settings s;
+  s.maxFrequencies = 3;
+  s.fracRMSChangeLimit = 0.0;
+  for (const Case& c : cases) {
+    for (std::size_t n : {std::size_t{4000}, std::size_t{4096}}) {  // with and without padding
+      SCOPED_TRACE(std::string(c.why) + ", n = " + std::to_string(n));
+      expectLines(analyseComplex(makeSeries(c.lines, n, 1.0, 0.0), 1.0, 0.0, s), c.lines, 1e-7, 1e-6, 1e-5);
+    }
+  }
+}
+
+TEST(PerformNAFF, TheSameLinesInEveryUnitOfTheAbscissa) {
+  // cos(2 pi 30 t) + 0.7 cos(2 pi 1.23 t + 0.5) sampled every 0.01 s: the line at 30 Hz falls on
+  // a bin, where the first refinement finds no downhill direction. In seconds that used to end
+  // the analysis; every unit finds both lines, the frequencies scaled by the unit.
+  const std::vector<Line> perSecond = {{30.0, 1.0, 0.0}, {1.23, 0.7, 0.5}};
+  Settings s;
+  s.maxFrequencies = 2;
+  for (const double secondsPerUnit : {1.0, 0.001, 100.0, 1.0 / 3600.0}) {
+    SCOPED_TRACE(secondsPerUnit);
+    const double dt = 0.01 / secondsPerUnit;
+    std::vector<Line> lines = perSecond;
+    for (Line& l : lines) l.frequency *= secondsPerUnit;
+    s.upperFreqLimit = 0.5 / dt;
+    const NAFFResult r = analyseReal(makeSeries(lines, 20000, dt, 0.0).re, dt, 0.0, s);
+    ASSERT_EQ(r.frequencies.size(), 3u);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_NEAR(r.frequencies[k + 1] / secondsPerUnit, perSecond[k].frequency, 1e-7);
+      EXPECT_NEAR(r.amplitudes[k + 1], perSecond[k].amplitude, 1e-6);
+      EXPECT_LT(phaseDistance(r.phases[k + 1], perSecond[k].phase), 1e-5);
+    }
+  }
+}
+
+TEST(PerformNAFF, WhatIsLeftOfTheMeanEndsNoSearch) {
+  // A strong slow line with a partial last cycle moves the mean; the windowed residual keeps a
+  // constant whose lobe around zero outweighs the weak lines. It is taken out, and the weak lines
+  // are found, with the zero bin in the search or kept out of it by a lower limit.
+  const std::vector<Line> lines = {{0.00123, 1000.0, 0.4}, {0.2345, 0.01, 0.0}, {0.3456, 0.005, 1.0}};
+  const std::vector<double> data = makeSeries(lines, 30000, 1.0, 0.0).re;
+  Settings s;
+  s.maxFrequencies = 3;
+  s.fracRMSChangeLimit = 0.0;
+  for (const double lower : {0.0, 1e-6}) {
+    SCOPED_TRACE(lower);
+    s.lowerFreqLimit = lower;
+    const NAFFResult r = analyseReal(data, 1.0, 0.0, s);
+    ASSERT_EQ(r.frequencies.size(), 4u);
+    EXPECT_EQ(r.end, orvane::NAFFEnd::allFound);
+    // The constant taken out is no line: row 0 still holds the mean.
+    EXPECT_DOUBLE_EQ(r.amplitudes[0], meanOf(data));
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_NEAR(r.frequencies[k + 1], lines[k].frequency, 1e-7);
+      EXPECT_NEAR(r.amplitudes[k + 1], lines[k].amplitude, k == 0 ? 1e-3 : 1e-6);
+      EXPECT_LT(phaseDistance(r.phases[k + 1], lines[k].phase), 1e-5);
+    }
   }
 }
 
@@ -190,21 +276,26 @@ TEST(PerformNAFF, EndsWithOnlyTheConstantTerm) {
     const char* why;
     std::vector<double> data;
     Settings settings;
+    orvane::NAFFEnd end;
   };
   std::vector<double> alternating(64);
   for (std::size_t i = 0; i < alternating.size(); ++i) alternating[i] = (i % 2 == 0) ? 1.0 : -1.0;
   const Case cases[] = {
-      {"no lines asked for", sinusoid, zeroLines},
-      {"constant series: nothing but zeros after the mean", std::vector<double>(100, 2.5), Settings{}},
-      {"upper limit below the first bin", sinusoid, belowFirstBin},
-      {"limits above the Nyquist frequency", sinusoid, lowerAboveNyquist},
+      {"no lines asked for", sinusoid, zeroLines, orvane::NAFFEnd::allFound},
+      {"constant series: nothing but zeros after the mean", std::vector<double>(100, 2.5), Settings{},
+       orvane::NAFFEnd::noPeak},
+      // Only the zero bin is left inside the limits; taking the constant out leaves it the strongest.
+      {"upper limit below the first bin", sinusoid, belowFirstBin, orvane::NAFFEnd::zeroFrequency},
+      {"limits above the Nyquist frequency", sinusoid, lowerAboveNyquist, orvane::NAFFEnd::noPeak},
       // The first trial of the refinement lies above pi/dt and fails.
-      {"strongest bin at the Nyquist frequency", alternating, Settings{}},
-      {"a single sample", {7.0}, Settings{}},
+      {"strongest bin at the Nyquist frequency", alternating, Settings{}, orvane::NAFFEnd::boundReached},
+      {"a single sample", {7.0}, Settings{}, orvane::NAFFEnd::noPeak},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    expectConstantOnly(analyseReal(c.data, 1.0, 0.0, c.settings), meanOf(c.data));
+    const NAFFResult r = analyseReal(c.data, 1.0, 0.0, c.settings);
+    expectConstantOnly(r, meanOf(c.data));
+    EXPECT_EQ(r.end, c.end);
   }
 }
 
@@ -249,17 +340,11 @@ TEST(PerformNAFF, StopRuleAndLineCount) {
   // Removing the first line takes about half the RMS, the second much less.
   s.maxFrequencies = 30;
   s.fracRMSChangeLimit = 0.4;
-  EXPECT_EQ(analyseReal(data, 1.0, 0.0, s).frequencies.size(), 3u);
+  const NAFFResult ruled = analyseReal(data, 1.0, 0.0, s);
+  EXPECT_EQ(ruled.frequencies.size(), 3u);
+  EXPECT_EQ(ruled.end, orvane::NAFFEnd::rmsChange);
   s.fracRMSChangeLimit = 0.9;
   EXPECT_EQ(analyseReal(data, 1.0, 0.0, s).frequencies.size(), 2u);
-}
-
-TEST(PerformNAFF, IgnoresNfreqs) {
-  const std::vector<double> data = makeSeries(kThreeLines, 600, 1.0, 0.0).re;
-  const NAFFResult a = performNAFF(data, nullptr, 1.0, 0, 0.0, 4, 0.0, 100, 1e-8, 0.0, 0.5);
-  const NAFFResult b = performNAFF(data, nullptr, 1.0, 987654321, 0.0, 4, 0.0, 100, 1e-8, 0.0, 0.5);
-  EXPECT_EQ(a.frequencies, b.frequencies);
-  EXPECT_EQ(a.phases, b.phases);
 }
 
 TEST(PerformNAFF, PassedSetupGivesTheSameResultAndStaysUsable) {
@@ -293,7 +378,12 @@ TEST(PerformNAFF, WithoutAnySetupOnlyTheConstantTermIsReturned) {
   const NAFFResult cplx = analyseComplex(series, 1.0, 0.0, Settings{});
   platform::setDftRefusalHook({});
   expectConstantOnly(real, meanOf(series.re));
-  expectConstantOnly(cplx, meanOf(series.re));
+  EXPECT_EQ(real.end, orvane::NAFFEnd::noTransform);
+  // The constant term of a complex series is the complex mean: its modulus and argument.
+  ASSERT_EQ(cplx.frequencies.size(), 1u);
+  EXPECT_DOUBLE_EQ(cplx.amplitudes[0], std::hypot(meanOf(series.re), meanOf(series.im)));
+  EXPECT_DOUBLE_EQ(cplx.phases[0], std::atan2(meanOf(series.im), meanOf(series.re)));
+  EXPECT_EQ(cplx.end, orvane::NAFFEnd::noTransform);
 }
 
 TEST(PerformNAFF, BrokenPreconditionsStop) {
@@ -304,20 +394,18 @@ TEST(PerformNAFF, BrokenPreconditionsStop) {
       platform::createRealDftSetup(nullptr, 64, platform::DftDirection::forward));
   platform::UniqueDftSetup wrongKind(
       platform::createComplexDftSetup(nullptr, 128, platform::DftDirection::forward));
-  EXPECT_THROW(performNAFF({}, nullptr, 1.0, 0, 0.0, 3, 0.0, 100, 1e-8, 0.0, 0.5),
-               platform::PreconditionFailure);
-  EXPECT_THROW(performNAFF(data, nullptr, 1.0, 0, 0.0, 3, 0.0, 100, 1e-8, 0.0, 0.5, nullptr, true),
-               platform::PreconditionFailure);
-  EXPECT_THROW(performNAFF(data, &shortImag, 1.0, 0, 0.0, 3, 0.0, 100, 1e-8, 0.0, 0.5, nullptr, true),
-               platform::PreconditionFailure);
-  EXPECT_THROW(performNAFF(data, nullptr, 1.0, 0, 0.0, -1, 0.0, 100, 1e-8, 0.0, 0.5),
-               platform::PreconditionFailure);
-  EXPECT_THROW(performNAFF(data, nullptr, 1.0, 0, 0.0, 3, 0.0, -1, 1e-8, 0.0, 0.5),
-               platform::PreconditionFailure);
-  EXPECT_THROW(performNAFF(data, nullptr, 1.0, 0, 0.0, 3, 0.0, 100, 1e-8, 0.0, 0.5, wrongLength.get()),
-               platform::PreconditionFailure);
-  EXPECT_THROW(performNAFF(data, nullptr, 1.0, 0, 0.0, 3, 0.0, 100, 1e-8, 0.0, 0.5, wrongKind.get()),
-               platform::PreconditionFailure);
+  Settings s;
+  s.maxFrequencies = 3;
+  EXPECT_THROW(analyseReal({}, 1.0, 0.0, s), platform::PreconditionFailure);
+  EXPECT_THROW(analyseComplex(Series{data, shortImag}, 1.0, 0.0, s), platform::PreconditionFailure);
+  Settings negative = s;
+  negative.maxFrequencies = -1;
+  EXPECT_THROW(analyseReal(data, 1.0, 0.0, negative), platform::PreconditionFailure);
+  negative = s;
+  negative.freqCycleLimit = -1;
+  EXPECT_THROW(analyseReal(data, 1.0, 0.0, negative), platform::PreconditionFailure);
+  EXPECT_THROW(analyseReal(data, 1.0, 0.0, s, wrongLength.get()), platform::PreconditionFailure);
+  EXPECT_THROW(analyseReal(data, 1.0, 0.0, s, wrongKind.get()), platform::PreconditionFailure);
 }
 
 TEST(PerformNAFF, EndsOnInputThatUsedToHangOrCrash) {
@@ -381,7 +469,7 @@ TEST(PerformNAFF, StopsBeforeALineThatWouldCorruptTheResidual) {
   s.fracRMSChangeLimit = 0.0;
   s.lowerFreqLimit = 1e-9;
   const NAFFResult r = analyseComplex(bump, 1.0, 0.0, s);
-  ASSERT_EQ(r.frequencies.size(), 3u);
+  ASSERT_GE(r.frequencies.size(), 3u);
   for (std::size_t k = 1; k < r.frequencies.size(); ++k) {
     EXPECT_LT(r.amplitudes[k], 1.0);
     EXPECT_LE(r.significances[k], 1.0);

@@ -119,6 +119,32 @@ TEST(NAFFProjection, RecoversAmplitudePhaseAndRemovesTheLine) {
   EXPECT_LT(again.amplitude, 1e-8);
 }
 
+TEST(NAFFProjection, AComplexLineLeavesItsMirrorInTheResidual) {
+  // 1.7 e^(i(omega t - 2.2)) + 0.6 e^(-i(omega t - 0.4)): the fit at +omega takes out the first
+  // exponential alone; the fit of what is left at -omega finds the mirror.
+  const std::size_t n = 4096;
+  const double omega = 2.0 * kPi * 0.1234567;
+  const WindowedLine line = windowedLine(n, 1.0, omega, 1.7, -2.2);
+  const WindowedLine mirror = windowedLine(n, 1.0, -omega, 0.6, 0.4);
+  std::vector<double> re(n), im(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    re[i] = line.re[i] + mirror.re[i];
+    im[i] = line.im[i] + mirror.im[i];
+  }
+  const auto n64 = static_cast<std::int64_t>(n);
+  const orvane::PhaseAndAmplitudeCplx plus =
+      orvane::CalculatePhaseAndAmplitudeFromFreqCplx(line.h, re, im, n64, 1.0, omega, 0.0);
+  EXPECT_NEAR(plus.amplitude, 1.7, 1e-8);
+  EXPECT_NEAR(plus.phase, -2.2, 1e-8);
+  // The mirror's power stays: 0.6^2 of 1.7^2 + 0.6^2.
+  EXPECT_NEAR(plus.significance, 0.36 / (1.7 * 1.7 + 0.36), 1e-6);
+  const orvane::PhaseAndAmplitudeCplx minus = orvane::CalculatePhaseAndAmplitudeFromFreqCplx(
+      line.h, plus.newReal, plus.newImag, n64, 1.0, -omega, 0.0);
+  EXPECT_NEAR(minus.amplitude, 0.6, 1e-8);
+  EXPECT_NEAR(minus.phase, 0.4, 1e-8);
+  EXPECT_LT(minus.significance, 1e-12);
+}
+
 TEST(NAFFProjection, PhaseAtZeroT0IsTheWrappedArcTangent) {
   const std::size_t n = 300;
   const double omega = 0.61;
