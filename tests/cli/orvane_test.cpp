@@ -595,6 +595,93 @@ TEST_F(Orvane, EveryLineOfTheSeries) {
   }
 }
 
+// The rows of every chunk's table, chunk by chunk.
+std::vector<std::vector<TableRow>> chunkTables(const std::string& out) {
+  std::vector<std::vector<TableRow>> tables;
+  std::size_t at = 0;
+  const std::string header = "\n    # | chunk |";
+  while ((at = out.find(header, at)) != std::string::npos) {
+    const std::size_t end = out.find(header, at + 1);
+    tables.push_back(tableRows(out.substr(at, end == std::string::npos ? std::string::npos : end - at)));
+    at += header.size();
+  }
+  return tables;
+}
+
+TEST_F(Orvane, ADescendingAbscissaGivesTheLinesOfTheAscendingOne) {
+  // The same samples written with the abscissa counting down: every line refers to the abscissa as
+  // given, so the table is that of the ascending file, chunk by chunk (in reverse order).
+  std::vector<std::string> ascending(1000), complexAscending(1000);
+  char line[128];
+  for (int i = 0; i < 1000; ++i) {
+    const double t = i;
+    std::snprintf(line, sizeof line, "%d\t%.17g\n", i,
+                  std::cos(2 * M_PI * 0.1234 * t + 0.3) + 0.5 * std::cos(2 * M_PI * 0.0311 * t - 1.0));
+    ascending[i] = line;
+    std::snprintf(line, sizeof line, "%d\t%.17g\t%.17g\n", i, std::cos(2 * M_PI * 0.1234 * t + 0.3),
+                  std::sin(2 * M_PI * 0.1234 * t + 0.3));
+    complexAscending[i] = line;
+  }
+  const auto joined = [](const std::vector<std::string>& lines, bool reversed) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) text += lines[reversed ? lines.size() - 1 - i : i];
+    return text;
+  };
+  const std::string up = file("up.tsv", joined(ascending, false));
+  const std::string down = file("down.tsv", joined(ascending, true));
+  const std::string complexUp = file("cup.tsv", joined(complexAscending, false));
+  const std::string complexDown = file("cdown.tsv", joined(complexAscending, true));
+  struct Case {
+    const char* why;
+    std::vector<std::string> options;
+    std::string up, down;
+    std::size_t chunks;
+  };
+  const Case cases[] = {
+      {"real series", {"-m", "2"}, up, down, 1},
+      {"complex series", {"-C", "-m", "2"}, complexUp, complexDown, 1},
+      {"real chunks", {"-m", "2", "-s", "250"}, up, down, 4},
+      {"complex chunks", {"-C", "-m", "1", "-s", "250"}, complexUp, complexDown, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args = c.options;
+    args.push_back(c.up);
+    const auto fromUp = run(args);
+    args.back() = c.down;
+    const auto fromDown = run(args);
+    ASSERT_EQ(fromUp.status, 0);
+    ASSERT_EQ(fromDown.status, 0);
+    const auto upTables = chunkTables(fromUp.out);
+    const auto downTables = chunkTables(fromDown.out);
+    ASSERT_EQ(upTables.size(), c.chunks) << fromUp.out;
+    ASSERT_EQ(downTables.size(), c.chunks) << fromDown.out;
+    for (std::size_t i = 0; i < c.chunks; ++i) {
+      SCOPED_TRACE(i);
+      const std::vector<TableRow>& a = upTables[i];
+      const std::vector<TableRow>& b = downTables[c.chunks - 1 - i];
+      ASSERT_EQ(a.size(), b.size());
+      ASSERT_GE(a.size(), 2u);
+      for (std::size_t k = 0; k < a.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(a[k].frequency, b[k].frequency, 1e-9);
+        EXPECT_NEAR(a[k].amplitude, b[k].amplitude, 1e-8);
+        EXPECT_LT(phaseDistance(a[k].phase, b[k].phase), 1e-8);
+      }
+    }
+  }
+  // The phases are those of the lines that made the series: 0.3 and -1.
+  const std::vector<TableRow> rows = tableRows(run({"-m", "2", down}).out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_NEAR(rows[1].frequency, 0.1234, 1e-9);
+  EXPECT_LT(phaseDistance(rows[1].phase, 0.3), 1e-5);
+  EXPECT_LT(phaseDistance(rows[2].phase, -1.0), 1e-5);
+  const std::vector<TableRow> complexRows = tableRows(run({"-C", "-m", "1", complexDown}).out);
+  ASSERT_EQ(complexRows.size(), 2u);
+  EXPECT_NEAR(complexRows[1].frequency, 0.1234, 1e-9);
+  EXPECT_LT(phaseDistance(complexRows[1].phase, 0.3), 1e-5);
+}
+
 TEST_F(Orvane, TheConstantTermOfAComplexSeriesIsComplex) {
   // e^(i 2 pi 0.1 t) over whole cycles plus 0.3 - 0.4 i: row 0 holds the complex mean as its
   // modulus and argument; a real series keeps its mean, sign and all.
