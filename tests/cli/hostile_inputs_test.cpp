@@ -342,9 +342,9 @@ TEST_F(Hostile, OrvaneOptionValuesEndInOrder) {
       {{"-n", "0"}, 255, "decimation must be 1 or more"},
       {{"-n", "-9223372036854775808"}, 255, "decimation must be 1 or more"},
       {{"-n", "9223372036854775807"}, 0, nullptr, false},  // one sample left: nothing to analyse
-      {{"-z", ""}, 255, "column separator must be exactly one character (given '')"},
-      {{"-z", "\\t"}, 255, "column separator must be exactly one character (given '\\t')"},
-      {{"-z", "\x1b\x07"}, 255, "(given '\\u{1B}\\u{07}')"},
+      {{"-z", ""}, 255, "column separator must be exactly one character, not ''."},
+      {{"-z", "\\t"}, 255, "column separator must be exactly one character, not '\\t'."},
+      {{"-z", "\x1b\x07"}, 255, "not '\\u{1B}\\u{07}'."},
       {{"-z", "\x1b"}, 255, "has less than 2 columns"},
       {{"-m", "3", "-m", "4", "-v", "-v", "-v"}, 0, nullptr},
       {{"--ratio_list", "\x1b[2J,,1e999", "-x"}, 0, nullptr},

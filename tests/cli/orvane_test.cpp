@@ -244,7 +244,7 @@ TEST_F(Orvane, InputMessagesNameTheFileTheLineAndTheContent) {
        "sep.tsv",
        "1\t2\n",
        {"-z", "\\t"},
-       "ERROR: the column separator must be exactly one character (given '\\t'). The default is a real tab "
+       "ERROR: the column separator must be exactly one character, not '\\t'. The default is a real tab "
        "character; to give one, type it or write $'\\t' in the shell. Aborting\n"},
       {"an imaginary ordinate that is no finite number, with its line",
        "imag.tsv",
