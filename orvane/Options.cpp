@@ -182,6 +182,16 @@ std::optional<std::string> settingsErrorMessage(const Settings& s) {
     return "ERROR: freqCycleLimit must be 0 or more (given " + std::to_string(s.freqCycleLimit) +
            "). Aborting";
   }
+  // The limits bound the absolute value of a frequency (the negative lines of a complex series
+  // too), so one below 0 or not a number cannot be used: an upper one leaves nothing to find and
+  // the run would print row 0 alone, a lower one bounds nothing. inf is a usable "no upper limit".
+  for (const auto& [name, limit] :
+       {std::pair{"lowerFreqLimit", s.lowerFreqLimit}, std::pair{"upperFreqLimit", s.upperFreqLimit}}) {
+    if (!(limit >= 0.0)) {
+      return std::string("ERROR: ") + name + " must be 0 or more (given " + platform::plainNumberText(limit) +
+             "). Aborting";
+    }
+  }
   return std::nullopt;
 }
 

@@ -328,7 +328,7 @@ TEST_F(Hostile, OrvaneOptionValuesEndInOrder) {
       {{"-s", "-3"}, 0, nullptr},
       {{"-s", "9223372036854775807", "-w", "9223372036854775807"}, 0, nullptr},
       {{"-l", "0.4", "-u", "0.1"}, 0, nullptr},
-      {{"-l", "nan", "-u", "nan"}, 0, nullptr},
+      {{"-l", "nan", "-u", "nan"}, 255, "lowerFreqLimit must be 0 or more (given nan)"},
       {{"-fAL", "nan"}, 255, "cannot obtain indices"},
       {{"-fAL", "1e308", "-fAU", "-1e308"}, 255, "cannot obtain indices"},
       {{"-a", "0"}, 255, "requested abscissa(0), and ordinate(2)"},
