@@ -127,7 +127,11 @@ TEST_F(Orvane, StartUpErrorsAndWarnings) {
       {"no arguments at all", {}, 255, fileCount},
       {"two files", {data, data}, 255, fileCount},
       {"an unknown flag counts as a file", {"-q", data}, 255, fileCount},
-      {"column clash wins over the file count", {"-a", "2", "-o", "2", "-Co", "2", data, data}, 255, clash},
+      {"column clash wins over the file count",
+       {"-a", "2", "-o", "2", "-Co", "2", data, data},
+       255,
+       kBanner + "WARNING: ComplexOrdinateColumn option was set but complex option was not set\n" +
+           clash.substr(kBanner.size())},
       {"a complex series with its imaginary part from the ordinate column (-Co left at 3)",
        {"-C", "-o", "3", data, data},
        255,
@@ -179,6 +183,44 @@ TEST_F(Orvane, StartUpErrorsAndWarnings) {
     EXPECT_EQ(p.status, c.status);
     EXPECT_EQ(p.out, "");
     EXPECT_EQ(p.err, c.err);
+  }
+}
+
+// Options that change nothing as given are said in a warning, without -v, and the run goes on as
+// it would without them.
+TEST_F(Orvane, OptionsGivenInVainAreSaid) {
+  const std::string data = file("s.tsv", sines(40));
+  struct Case {
+    const char* why;
+    std::vector<std::string> args, sameAs;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"an imaginary ordinate column for a real series",
+       {"-Co", "4"},
+       {},
+       "WARNING: ComplexOrdinateColumn option was set but complex option was not set\n"},
+      {"a ratio after a blank",
+       {"-x", "--ratio_list", "1.5, 2"},
+       {"-x", "--ratio_list", "1.5"},
+       "WARNING: ratio_list entry ' 2' is not a number; Ignoring it\n"},
+      {"ratios that are no numbers, quoted as input text is, empty pieces unsaid",
+       {"-x", "--ratio_list", "x,2.5,\x1b[2J,," + std::string(201, 'y')},
+       {"-x", "--ratio_list", "2.5"},
+       "WARNING: ratio_list entries 'x', '\\u{1B}[2J', '" + std::string(200, 'y') +
+           "'... (1 more byte) are not numbers; Ignoring them\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args = {"-m", "2"}, sameAs = {"-m", "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    sameAs.insert(sameAs.end(), c.sameAs.begin(), c.sameAs.end());
+    args.push_back(data);
+    sameAs.push_back(data);
+    const auto p = run(args);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.err, kBanner + c.warning);
+    EXPECT_EQ(p.out, run(sameAs).out);
   }
 }
 
