@@ -468,10 +468,10 @@ TEST_F(Orvane, ADefaultSearchLimitBelowTheNyquistFrequencyIsSaid) {
     text += line;
   }
   const std::string data = file("two.tsv", text);
-  const auto warning = [](const std::string& nyquist, const std::string& spacing) {
+  const auto warning = [](const std::string& nyquist, const std::string& spacing, const std::string& typed) {
     return "WARNING: upperFreqLimit not set: searching only up to its default 0.5, below the Nyquist "
            "frequency " +
-           nyquist + " of the sample spacing " + spacing + ". Set -u " + nyquist +
+           nyquist + " of the sample spacing " + spacing + ". Set -u " + typed +
            " to search up to the Nyquist frequency\n";
   };
   struct Case {
@@ -481,17 +481,22 @@ TEST_F(Orvane, ADefaultSearchLimitBelowTheNyquistFrequencyIsSaid) {
     bool findsTheLineAt10;
   };
   const Case cases[] = {
-      {"the default limit", {"-t", "0.01", "-m", "3"}, kBanner + warning("50.0", "0.01"), false},
+      {"the default limit", {"-t", "0.01", "-m", "3"}, kBanner + warning("50.0", "0.01", "50.0"), false},
+      {"the limit to set as a user types it",
+       {"-t", "0.03", "-m", "1"},
+       kBanner + warning("16.666666666666668", "0.03", "16.67"),
+       false},
+      {"no line sought", {"-t", "0.01", "-m", "0"}, kBanner, false},
       {"-u widens the search", {"-t", "0.01", "-m", "3", "-u", "50"}, kBanner, true},
       {"-u inf: no limit", {"-t", "0.01", "-m", "3", "-u", "inf"}, kBanner, true},
       {"-u given as the default", {"-t", "0.01", "-m", "3", "-u", "0.5"}, kBanner, false},
       {"once for a run of chunks",
        {"-t", "0.01", "-m", "1", "-s", "500"},
-       kBanner + warning("50.0", "0.01"),
+       kBanner + warning("50.0", "0.01", "50.0"),
        false},
       {"the spacing after the decimation",
        {"-t", "0.01", "-n", "2", "-m", "1"},
-       kBanner + warning("25.0", "0.02"),
+       kBanner + warning("25.0", "0.02", "25.0"),
        false},
   };
   for (const Case& c : cases) {
@@ -503,6 +508,10 @@ TEST_F(Orvane, ADefaultSearchLimitBelowTheNyquistFrequencyIsSaid) {
     EXPECT_EQ(p.err, c.err);
     EXPECT_EQ(p.out.find("|  9.99999") != std::string::npos, c.findsTheLineAt10) << p.out;
   }
+  // Nor is a single sample searched: it is not analysed.
+  const auto one = run({"-t", "0.01", file("one.tsv", "0\t1\n")});
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.err, kBanner);
   // The warning leaves the table as it is.
   EXPECT_EQ(run({"-t", "0.01", "-m", "3", data}).out, run({"-t", "0.01", "-m", "3", "-u", "0.5", data}).out);
 }
