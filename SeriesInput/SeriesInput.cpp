@@ -209,8 +209,9 @@ std::optional<std::string> checkInputSettings(const InputSettings& settings) {
   }
   const std::string& sep = settings.columnSeparator;
   if (!isValidUtf8(sep) || codePointCount(sep) != 1) {
-    return "ERROR: the column separator must be exactly one character (given " + messageExcerpt(sep, "'") +
-           "). The default is a real tab character; to give one, type it or write $'\\t' in the shell. "
+    // The value stands outside any parenthesis: a cut one ends in the excerpt's own "(N more bytes)".
+    return "ERROR: the column separator must be exactly one character, not " + messageExcerpt(sep, "'") +
+           ". The default is a real tab character; to give one, type it or write $'\\t' in the shell. "
            "Aborting";
   }
   return std::nullopt;

@@ -70,8 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parseWith<orvane::OrvaneOptions>(arguments, strict, colorOn, orvane::kParseErrorUsageText,
                                      [](const orvane::OrvaneOptions& o, const flagwork::CommandLine&) {
                                        const orvane::Settings s = orvane::settingsFromOptions(o);
-                                       if (o.ratio_list->value())
-                                         (void)orvane::parseRatioList(*o.ratio_list->value());
+                                       if (o.ratio_list->value()) {
+                                         const auto list = orvane::parseRatioList(*o.ratio_list->value());
+                                         if (auto warning = orvane::ratioListWarning(list))
+                                           FUZZ_CHECK(fuzzsupport::freeOfControlCharacters(*warning));
+                                       }
                                        (void)orvane::columnClashMessage(s);
                                        if (orvane::settingsErrorMessage(s)) return;
                                        const seriesinput::InputSettings in = orvane::inputSettings(s);

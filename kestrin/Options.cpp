@@ -3,12 +3,15 @@
 #include <cmath>
 #include <utility>
 
+#include "Auxiliary/Log.hpp"
 #include "Platform/NumberText.hpp"
 #include "Startup/Texts.hpp"
 #include "kestrin/Auxiliary/licenses.hpp"
 
 namespace kestrin {
 
+using auxiliary::logMessageType;
+using auxiliary::OrvaneLog;
 using startup::both;
 using startup::longOnly;
 
@@ -123,6 +126,20 @@ Settings settingsFromOptions(const KestrinOptions& o) {
   s.timeScaling = o.ems_option->value();
   s.filterAbscissaLower = o.filterAbscissaLower->value();
   s.filterAbscissaUpper = o.filterAbscissaUpper->value();
+  return s;
+}
+
+Settings settingsWithNotes(const KestrinOptions& o) {
+  Settings s = settingsFromOptions(o);
+  // The second pass runs only with both of its limits: one of them alone would be left out unsaid.
+  if (o.lowerFreqLimit_option2->wasSet() && !o.upperFreqLimit_option2->wasSet()) {
+    OrvaneLog("WARNING: lowerFreqLimit2 option was set but upperFreqLimit2 option was not set",
+              logMessageType::error, s.verbosity);
+  }
+  if (o.upperFreqLimit_option2->wasSet() && !o.lowerFreqLimit_option2->wasSet()) {
+    OrvaneLog("WARNING: upperFreqLimit2 option was set but lowerFreqLimit2 option was not set",
+              logMessageType::error, s.verbosity);
+  }
   return s;
 }
 

@@ -61,6 +61,10 @@ startup::ProgramTexts programTexts();
 
 Settings settingsFromOptions(const KestrinOptions& options);
 
+// The settings, with the notes on options given in vain logged: one limit of the second band
+// without the other.
+Settings settingsWithNotes(const KestrinOptions& options);
+
 // The message of the column check, when abscissa and ordinate columns coincide.
 std::optional<std::string> columnClashMessage(const Settings& settings);
 

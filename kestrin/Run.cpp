@@ -30,7 +30,7 @@ int run(const std::vector<std::string>& arguments, const startup::Streams& strea
   KestrinOptions options;
   const auto parsed = startup::parse(arguments, texts, options.all(), options.shared, opening);
   if (!parsed.ok()) return startup::report(parsed.stop(), streams);
-  const Settings settings = settingsFromOptions(options);
+  const Settings settings = settingsWithNotes(options);
   const auto reading = startup::reviewed(*parsed, review(settings));
   if (!reading.ok()) return startup::report(reading.stop(), streams);
   auto input = startup::read(*reading);

@@ -4,6 +4,7 @@
 
 #include "Auxiliary/Log.hpp"
 #include "Platform/NumberText.hpp"
+#include "SeriesInput/MessageText.hpp"
 #include "Startup/Texts.hpp"
 #include "orvane/licenses.hpp"
 
@@ -131,19 +132,35 @@ Settings settingsFromOptions(const OrvaneOptions& o) {
   return s;
 }
 
-std::vector<double> parseRatioList(std::string_view text) {
-  std::vector<double> ratios;
+RatioList parseRatioList(std::string_view text) {
+  RatioList list;
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t comma = text.find(',', start);
     const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
+    const std::string_view piece = text.substr(start, end - start);
     double value = 0.0;
-    if (end > start && platform::parseNumberText(text.substr(start, end - start), value))
-      ratios.push_back(value);
+    if (platform::parseNumberText(piece, value)) {
+      list.ratios.push_back(value);
+    } else if (!piece.empty()) {
+      list.dropped.push_back(piece);
+    }
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
-  return ratios;
+  return list;
+}
+
+std::optional<std::string> ratioListWarning(const RatioList& list) {
+  if (list.dropped.empty()) return std::nullopt;
+  std::string pieces;
+  for (const std::string_view piece : list.dropped) {
+    if (!pieces.empty()) pieces += ", ";
+    pieces += seriesinput::messageExcerpt(piece, "'");
+  }
+  return list.dropped.size() == 1
+             ? "WARNING: ratio_list entry " + pieces + " is not a number; Ignoring it"
+             : "WARNING: ratio_list entries " + pieces + " are not numbers; Ignoring them";
 }
 
 std::optional<std::string> columnClashMessage(const Settings& s) {
@@ -182,6 +199,16 @@ std::optional<std::string> settingsErrorMessage(const Settings& s) {
     return "ERROR: freqCycleLimit must be 0 or more (given " + std::to_string(s.freqCycleLimit) +
            "). Aborting";
   }
+  // The limits bound the absolute value of a frequency (the negative lines of a complex series
+  // too), so one below 0 or not a number cannot be used: an upper one leaves nothing to find and
+  // the run would print row 0 alone, a lower one bounds nothing. inf is a usable "no upper limit".
+  for (const auto& [name, limit] :
+       {std::pair{"lowerFreqLimit", s.lowerFreqLimit}, std::pair{"upperFreqLimit", s.upperFreqLimit}}) {
+    if (!(limit >= 0.0)) {
+      return std::string("ERROR: ") + name + " must be 0 or more (given " + platform::plainNumberText(limit) +
+             "). Aborting";
+    }
+  }
   return std::nullopt;
 }
 
@@ -197,7 +224,9 @@ Settings settingsWithNotes(const OrvaneOptions& o) {
   Settings s = settingsFromOptions(o);
   if (o.ratio_list->wasSet()) {
     if (o.ratio_option->value()) {
-      s.ratios = parseRatioList(*o.ratio_list->value());
+      const RatioList list = parseRatioList(*o.ratio_list->value());
+      s.ratios = list.ratios;
+      if (auto warning = ratioListWarning(list)) OrvaneLog(*warning, logMessageType::error, s.verbosity);
     } else {
       OrvaneLog("WARNING: ratio_list option was set but ratio_option was not set", logMessageType::error,
                 s.verbosity);
@@ -206,6 +235,10 @@ Settings settingsWithNotes(const OrvaneOptions& o) {
   if (o.windowoffset_option->wasSet() && !o.chunking_option->wasSet()) {
     OrvaneLog("WARNING: windowing option was set but chunking_option was not set", logMessageType::error,
               s.verbosity);
+  }
+  if (o.complex_ordinate_option->wasSet() && !o.complex_option->value()) {
+    OrvaneLog("WARNING: ComplexOrdinateColumn option was set but complex option was not set",
+              logMessageType::error, s.verbosity);
   }
   return s;
 }

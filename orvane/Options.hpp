@@ -81,8 +81,17 @@ startup::ProgramTexts programTexts();
 
 Settings settingsFromOptions(const OrvaneOptions& options);
 
-// The pieces of a comma-separated list that are number texts, in order.
-std::vector<double> parseRatioList(std::string_view text);
+// A comma-separated list of ratios: its pieces that are number texts, in order, and the others
+// that are not empty (views into the text), in order.
+struct RatioList {
+  std::vector<double> ratios;
+  std::vector<std::string_view> dropped;
+};
+RatioList parseRatioList(std::string_view text);
+
+// The warning that names the pieces of the list that are no numbers, or nothing when there are
+// none.
+std::optional<std::string> ratioListWarning(const RatioList& list);
 
 // The message of the column check, when abscissa, ordinate and imaginary ordinate coincide, or
 // when a complex series would take its imaginary part from the ordinate or the abscissa column.
@@ -94,7 +103,8 @@ std::optional<std::string> settingsErrorMessage(const Settings& settings);
 seriesinput::InputSettings inputSettings(const Settings& settings);
 
 // The settings, with the notes on options given in vain logged: a ratio list without the ratio
-// matrix, a window offset without chunks.
+// matrix or pieces of it that are no numbers, a window offset without chunks, an imaginary
+// ordinate column for a real series.
 Settings settingsWithNotes(const OrvaneOptions& options);
 
 // The checks and the reading settings, for the start-up.

@@ -19,7 +19,7 @@ startup::Outcome<> analyse(const Settings& settings, startup::Input input, bool 
   if (auto detrended = detrendWholeSet(settings, *series); !detrended.ok()) return detrended;
   const auto plan = plannedChunks(settings, static_cast<std::int64_t>(series->data.size()));
   if (!plan.ok()) return plan.stop();
-  warnOfSearchLimit(settings, deltaT);
+  warnOfSearchLimit(settings, deltaT, series->data.size());
   return analyseChunks(settings, *series, *plan, deltaT, colorOn, out);
 }
 

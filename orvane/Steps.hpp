@@ -60,9 +60,15 @@ ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
 
 // The default upper frequency limit is the Nyquist frequency of a unit sample spacing only: with a
 // finer spacing it cuts the search short of the lines the series holds. Answers the warning that
-// says so when the limit was not given and lies below the Nyquist frequency 0.5 / deltaT, or
-// nothing. deltaT is the spacing after the decimation.
-std::optional<std::string> searchLimitWarning(const Settings& settings, double deltaT);
+// says so when a search runs (a line is sought in more than one sample), the limit was not given
+// and it lies below the Nyquist frequency 0.5 / deltaT, or nothing. deltaT is the spacing after
+// the decimation, `samples` the number of samples to analyse.
+std::optional<std::string> searchLimitWarning(const Settings& settings, double deltaT, std::size_t samples);
+
+// A positive finite frequency as a user would type it for -u: rounded up at the fewest significant
+// digits that keep it within 0.1 % of the frequency (16.666666666666668 -> 16.67, 50 -> 50). The
+// value is at or above the frequency and reads back from its plain text.
+double limitAsTyped(double frequency);
 
 // "[a, b, c]" in the plain printing of doubles.
 using startup::coefficientsText;
@@ -81,7 +87,7 @@ startup::Outcome<> detrendWholeSet(const Settings& settings, Series& series);
 startup::Outcome<ChunkPlan> plannedChunks(const Settings& settings, std::int64_t total);
 
 // The warning of searchLimitWarning(), logged once for the run, whatever the verbosity.
-void warnOfSearchLimit(const Settings& settings, double deltaT);
+void warnOfSearchLimit(const Settings& settings, double deltaT, std::size_t samples);
 
 // The analysis of every chunk, each chunk's table (and ratio matrix, styled when `colorOn`)
 // handed to `out` in chunk order, and each chunk's log lines logged in its turn: the output, the

@@ -205,8 +205,8 @@ TEST(SeriesInput, UnusableSettingsAreRefusedBeforeReading) {
        "ERROR: the number of header lines to skip must be 0 or more (given -1)"},
       {"decimation 0", zeroDecimate, "ERROR: the decimation must be 1 or more (given 0)"},
       {"backslash-t typed literally", twoChars,
-       "ERROR: the column separator must be exactly one character (given '\\t')"},
-      {"empty separator", empty, "ERROR: the column separator must be exactly one character (given '')"},
+       "ERROR: the column separator must be exactly one character, not '\\t'."},
+      {"empty separator", empty, "ERROR: the column separator must be exactly one character, not ''."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -226,8 +226,8 @@ TEST(SeriesInput, UnusableSettingsAreRefusedBeforeReading) {
   InputSettings long300 = settings();
   long300.columnSeparator = std::string(300, 'z');
   EXPECT_EQ(*seriesinput::checkInputSettings(long300),
-            "ERROR: the column separator must be exactly one character (given '" + std::string(200, 'z') +
-                "'... (100 more bytes)). The default is a real tab character; to give one, type it or write "
+            "ERROR: the column separator must be exactly one character, not '" + std::string(200, 'z') +
+                "'... (100 more bytes). The default is a real tab character; to give one, type it or write "
                 "$'\\t' in the shell. Aborting");
 }
 

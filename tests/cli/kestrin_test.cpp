@@ -272,9 +272,32 @@ TEST_F(Kestrin, TablesOfTheExampleSeries) {
     EXPECT_EQ(p.err, kBanner);
     EXPECT_EQ(cli::compareWithGolden(p.out, c.golden), "");
   }
-  // Only one limit of the second band: a single pass.
-  EXPECT_EQ(run({"-l", "0.07", "-u", "0.11", "-u2", "0.02", kSunspots}).out,
-            run({"-l", "0.07", "-u", "0.11", kSunspots}).out);
+}
+
+TEST_F(Kestrin, OneLimitOfTheSecondBandIsSaidAndMakesNoSecondPass) {
+  const std::string onePass = run({"-l", "0.07", "-u", "0.11", kSunspots}).out;
+  struct Case {
+    std::vector<std::string> limit;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {{"-l2", "0"}, "WARNING: lowerFreqLimit2 option was set but upperFreqLimit2 option was not set\n"},
+      {{"-u2", "0.02"}, "WARNING: upperFreqLimit2 option was set but lowerFreqLimit2 option was not set\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit.front());
+    std::vector<std::string> args = {"-l", "0.07", "-u", "0.11"};
+    args.insert(args.end(), c.limit.begin(), c.limit.end());
+    args.push_back(kSunspots);
+    const auto p = run(args);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.err, kBanner + c.warning);  // without -v
+    EXPECT_EQ(p.out, onePass);
+  }
+  // Said before the settings are checked, as orvane's notes are: the file count follows.
+  EXPECT_EQ(run({"-u2", "0.02"}).err, kBanner + cases[1].warning +
+                                          "Please provide exactly one file name argument\n" +
+                                          golden("kestrin_short_usage.txt"));
 }
 
 TEST_F(Kestrin, ABoundBeyondOneEndSelectsUpToThatEnd) {

@@ -39,12 +39,13 @@ TEST_F(OptionValues, NegativeValuesWithFlagLettersGoToTheirOptionOnly) {
       {"kestrin rollOver -1e308", KESTRIN_BINARY, {"-r", "-1e308"}, {"-r=-1e308"}, 255},
       {"kestrin lower abscissa -1e3", KESTRIN_BINARY, {"-s", "-1e3"}, {"-s=-1e3"}, 0},
       {"kestrin lower frequency -1e-3", KESTRIN_BINARY, {"-l", "-1e-3"}, {"-l=-1e-3"}, 0},
-      // "inf" holds orvane's -n, which needs a value it was not given.
-      {"orvane lower frequency -inf", ORVANE_BINARY, {"-l", "-inf"}, {"-l=-inf"}, 0},
+      // "inf" holds orvane's -n, which needs a value it was not given; the value reaches -l, whose
+      // refusal of a negative limit names it.
+      {"orvane lower frequency -inf", ORVANE_BINARY, {"-l", "-inf"}, {"-l=-inf"}, 255},
       // A window from -inf starts at the first sample.
       {"orvane lower abscissa -inf", ORVANE_BINARY, {"-fAL", "-inf"}, {"-fAL=-inf"}, 0},
       // The "x" of a hexadecimal number is orvane's --ratios.
-      {"orvane lower frequency -0x1p-3", ORVANE_BINARY, {"-l", "-0x1p-3"}, {"-l=-0x1p-3"}, 0},
+      {"orvane lower abscissa -0x1p-3", ORVANE_BINARY, {"-fAL", "-0x1p-3"}, {"-fAL=-0x1p-3"}, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.why);
@@ -71,8 +72,8 @@ int headerRows(const std::string& out) {
 }
 
 TEST_F(OptionValues, HexadecimalValueDoesNotSwitchOnTheRatioMatrix) {
-  const cli::ProcessResult plain = runProgram(ORVANE_BINARY, {"-l", "-0x1p-3", kSunspots});
-  const cli::ProcessResult ratios = runProgram(ORVANE_BINARY, {"-x", "-l", "-0x1p-3", kSunspots});
+  const cli::ProcessResult plain = runProgram(ORVANE_BINARY, {"-fAL", "-0x1p-3", kSunspots});
+  const cli::ProcessResult ratios = runProgram(ORVANE_BINARY, {"-x", "-fAL", "-0x1p-3", kSunspots});
   ASSERT_EQ(plain.status, 0);
   ASSERT_EQ(ratios.status, 0);
   // The frequency table and the ratio matrix each have a header row that starts with "#".

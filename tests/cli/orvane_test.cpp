@@ -128,7 +128,11 @@ TEST_F(Orvane, StartUpErrorsAndWarnings) {
       {"no arguments at all", {}, 255, fileCount},
       {"two files", {data, data}, 255, fileCount},
       {"an unknown flag counts as a file", {"-q", data}, 255, fileCount},
-      {"column clash wins over the file count", {"-a", "2", "-o", "2", "-Co", "2", data, data}, 255, clash},
+      {"column clash wins over the file count",
+       {"-a", "2", "-o", "2", "-Co", "2", data, data},
+       255,
+       kBanner + "WARNING: ComplexOrdinateColumn option was set but complex option was not set\n" +
+           clash.substr(kBanner.size())},
       {"a complex series with its imaginary part from the ordinate column (-Co left at 3)",
        {"-C", "-o", "3", data, data},
        255,
@@ -153,6 +157,22 @@ TEST_F(Orvane, StartUpErrorsAndWarnings) {
        {"-m", "-1", data},
        255,
        kBanner + "ERROR: maxFrequencies must be 0 or more (given -1). Aborting\n"},
+      {"negative upper frequency limit",
+       {"-u", "-1", data},
+       255,
+       kBanner + "ERROR: upperFreqLimit must be 0 or more (given -1.0). Aborting\n"},
+      {"upper frequency limit not a number",
+       {"-u", "nan", data},
+       255,
+       kBanner + "ERROR: upperFreqLimit must be 0 or more (given nan). Aborting\n"},
+      {"lower frequency limit not a number",
+       {"-l", "nan", data},
+       255,
+       kBanner + "ERROR: lowerFreqLimit must be 0 or more (given nan). Aborting\n"},
+      {"negative lower frequency limit, before the input is read",
+       {"-l", "-1e-3", "missing.tsv"},
+       255,
+       kBanner + "ERROR: lowerFreqLimit must be 0 or more (given -0.001). Aborting\n"},
       {"smallest column number",
        {"-a", "-9223372036854775808", data},
        255,
@@ -164,6 +184,44 @@ TEST_F(Orvane, StartUpErrorsAndWarnings) {
     EXPECT_EQ(p.status, c.status);
     EXPECT_EQ(p.out, "");
     EXPECT_EQ(p.err, c.err);
+  }
+}
+
+// Options that change nothing as given are said in a warning, without -v, and the run goes on as
+// it would without them.
+TEST_F(Orvane, OptionsGivenInVainAreSaid) {
+  const std::string data = file("s.tsv", sines(40));
+  struct Case {
+    const char* why;
+    std::vector<std::string> args, sameAs;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"an imaginary ordinate column for a real series",
+       {"-Co", "4"},
+       {},
+       "WARNING: ComplexOrdinateColumn option was set but complex option was not set\n"},
+      {"a ratio after a blank",
+       {"-x", "--ratio_list", "1.5, 2"},
+       {"-x", "--ratio_list", "1.5"},
+       "WARNING: ratio_list entry ' 2' is not a number; Ignoring it\n"},
+      {"ratios that are no numbers, quoted as input text is, empty pieces unsaid",
+       {"-x", "--ratio_list", "x,2.5,\x1b[2J,," + std::string(201, 'y')},
+       {"-x", "--ratio_list", "2.5"},
+       "WARNING: ratio_list entries 'x', '\\u{1B}[2J', '" + std::string(200, 'y') +
+           "'... (1 more byte) are not numbers; Ignoring them\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args = {"-m", "2"}, sameAs = {"-m", "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    sameAs.insert(sameAs.end(), c.sameAs.begin(), c.sameAs.end());
+    args.push_back(data);
+    sameAs.push_back(data);
+    const auto p = run(args);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.err, kBanner + c.warning);
+    EXPECT_EQ(p.out, run(sameAs).out);
   }
 }
 
@@ -245,7 +303,7 @@ TEST_F(Orvane, InputMessagesNameTheFileTheLineAndTheContent) {
        "sep.tsv",
        "1\t2\n",
        {"-z", "\\t"},
-       "ERROR: the column separator must be exactly one character (given '\\t'). The default is a real tab "
+       "ERROR: the column separator must be exactly one character, not '\\t'. The default is a real tab "
        "character; to give one, type it or write $'\\t' in the shell. Aborting\n"},
       {"an imaginary ordinate that is no finite number, with its line",
        "imag.tsv",
@@ -411,10 +469,10 @@ TEST_F(Orvane, ADefaultSearchLimitBelowTheNyquistFrequencyIsSaid) {
     text += line;
   }
   const std::string data = file("two.tsv", text);
-  const auto warning = [](const std::string& nyquist, const std::string& spacing) {
+  const auto warning = [](const std::string& nyquist, const std::string& spacing, const std::string& typed) {
     return "WARNING: upperFreqLimit not set: searching only up to its default 0.5, below the Nyquist "
            "frequency " +
-           nyquist + " of the sample spacing " + spacing + ". Set -u " + nyquist +
+           nyquist + " of the sample spacing " + spacing + ". Set -u " + typed +
            " to search up to the Nyquist frequency\n";
   };
   struct Case {
@@ -424,16 +482,22 @@ TEST_F(Orvane, ADefaultSearchLimitBelowTheNyquistFrequencyIsSaid) {
     bool findsTheLineAt10;
   };
   const Case cases[] = {
-      {"the default limit", {"-t", "0.01", "-m", "3"}, kBanner + warning("50.0", "0.01"), false},
+      {"the default limit", {"-t", "0.01", "-m", "3"}, kBanner + warning("50.0", "0.01", "50.0"), false},
+      {"the limit to set as a user types it",
+       {"-t", "0.03", "-m", "1"},
+       kBanner + warning("16.666666666666668", "0.03", "16.67"),
+       false},
+      {"no line sought", {"-t", "0.01", "-m", "0"}, kBanner, false},
       {"-u widens the search", {"-t", "0.01", "-m", "3", "-u", "50"}, kBanner, true},
+      {"-u inf: no limit", {"-t", "0.01", "-m", "3", "-u", "inf"}, kBanner, true},
       {"-u given as the default", {"-t", "0.01", "-m", "3", "-u", "0.5"}, kBanner, false},
       {"once for a run of chunks",
        {"-t", "0.01", "-m", "1", "-s", "500"},
-       kBanner + warning("50.0", "0.01"),
+       kBanner + warning("50.0", "0.01", "50.0"),
        false},
       {"the spacing after the decimation",
        {"-t", "0.01", "-n", "2", "-m", "1"},
-       kBanner + warning("25.0", "0.02"),
+       kBanner + warning("25.0", "0.02", "25.0"),
        false},
   };
   for (const Case& c : cases) {
@@ -445,6 +509,10 @@ TEST_F(Orvane, ADefaultSearchLimitBelowTheNyquistFrequencyIsSaid) {
     EXPECT_EQ(p.err, c.err);
     EXPECT_EQ(p.out.find("|  9.99999") != std::string::npos, c.findsTheLineAt10) << p.out;
   }
+  // Nor is a single sample searched: it is not analysed.
+  const auto one = run({"-t", "0.01", file("one.tsv", "0\t1\n")});
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.err, kBanner);
   // The warning leaves the table as it is.
   EXPECT_EQ(run({"-t", "0.01", "-m", "3", data}).out, run({"-t", "0.01", "-m", "3", "-u", "0.5", data}).out);
 }

@@ -189,7 +189,7 @@ TEST_P(Reader, MessagesShowOnlyTheStartOfLongLinesAndFields) {
       {"a long separator value, cut as a line is",
        "1\t2\n",
        {"-z", std::string(100000, ';')},
-       "(given '" + std::string(200, ';') + "'... (99800 more bytes)). The default"},
+       "character, not '" + std::string(200, ';') + "'... (99800 more bytes). The default"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -57,9 +57,24 @@ TEST(OrvaneOptions, ReachTheSettingsAndTheReading) {
 }
 
 TEST(OrvaneOptions, RatioListKeepsOnlyNumbers) {
-  EXPECT_EQ(orvane::parseRatioList("0.5,1.5,,x"), (std::vector<double>{0.5, 1.5}));
-  EXPECT_EQ(orvane::parseRatioList("2, 3"), (std::vector<double>{2}));  // " 3" is no number
-  EXPECT_EQ(orvane::parseRatioList(""), std::vector<double>{});
+  struct Case {
+    const char* text;
+    std::vector<double> ratios;
+    std::vector<std::string_view> dropped;
+  };
+  const Case cases[] = {
+      {"0.5,1.5,,x", {0.5, 1.5}, {"x"}},  // an empty piece drops nothing
+      {"2, 3", {2}, {" 3"}},              // " 3" is no number text
+      {"", {}, {}},
+      {",", {}, {}},
+      {"1e999,0x1p-2", {0.25}, {"1e999"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const orvane::RatioList list = orvane::parseRatioList(c.text);
+    EXPECT_EQ(list.ratios, c.ratios);
+    EXPECT_EQ(list.dropped, c.dropped);
+  }
 }
 
 TEST(OrvaneSettings, ColumnClashes) {

@@ -173,19 +173,30 @@ TEST(SearchLimit, WarnsWhenTheDefaultStopsShortOfTheNyquistFrequency) {
     double deltaT;
     std::optional<double> upper;  // -u as given
     std::optional<std::string> warning;
+    std::int64_t maxFrequencies = orvane::kmaxFrequencies;
+    std::size_t samples = 100;
   };
   const Case cases[] = {
       {"a fine spacing with the default", 0.01, std::nullopt,
        "WARNING: upperFreqLimit not set: searching only up to its default 0.5, below the Nyquist frequency "
        "50.0 of the sample spacing 0.01. Set -u 50.0 to search up to the Nyquist frequency"},
+      {"the advice is rounded up as a user types it", 0.03, std::nullopt,
+       "WARNING: upperFreqLimit not set: searching only up to its default 0.5, below the Nyquist frequency "
+       "16.666666666666668 of the sample spacing 0.03. Set -u 16.67 to search up to the Nyquist frequency"},
       {"-u given, even as the default value", 0.01, 0.5, std::nullopt},
       {"-u given below the Nyquist frequency", 0.01, 3.0, std::nullopt},
       {"unit spacing: the default is the Nyquist frequency", 1.0, std::nullopt, std::nullopt},
       {"a coarser spacing: the default lies above it", 2.0, std::nullopt, std::nullopt},
       {"the smallest spacing", 1e-300, std::nullopt,
        "WARNING: upperFreqLimit not set: searching only up to its default 0.5, below the Nyquist frequency "
-       "4.9999999999999995e+299 of the sample spacing 1e-300. Set -u 4.9999999999999995e+299 to search up "
-       "to the Nyquist frequency"},
+       "4.9999999999999995e+299 of the sample spacing 1e-300. Set -u 5e+299 to search up to the Nyquist "
+       "frequency"},
+      {"no line sought: nothing is searched", 0.01, std::nullopt, std::nullopt, 0},
+      {"one sample: nothing is searched", 0.01, std::nullopt, std::nullopt, orvane::kmaxFrequencies, 1},
+      {"two samples are searched", 0.25, std::nullopt,
+       "WARNING: upperFreqLimit not set: searching only up to its default 0.5, below the Nyquist frequency "
+       "2.0 of the sample spacing 0.25. Set -u 2.0 to search up to the Nyquist frequency",
+       1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -194,7 +205,38 @@ TEST(SearchLimit, WarnsWhenTheDefaultStopsShortOfTheNyquistFrequency) {
       s.upperFreqLimit = *c.upper;
       s.upperFreqLimitGiven = true;
     }
-    EXPECT_EQ(orvane::searchLimitWarning(s, c.deltaT), c.warning);
+    s.maxFrequencies = c.maxFrequencies;
+    EXPECT_EQ(orvane::searchLimitWarning(s, c.deltaT, c.samples), c.warning);
+  }
+}
+
+TEST(SearchLimit, AdvisedLimitIsRoundedUpAtTheFewestDigitsWithinATenthOfAPercent) {
+  struct Case {
+    const char* why;
+    double nyquist;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {"a spacing of 0.03", 16.666666666666668, "16.67"},
+      {"a round value stays", 50.0, "50.0"},
+      {"one digit", 0.5, "0.5"},
+      {"7.15 lies on the bound, a hair within it in binary", 7.142857142857143, "7.143"},
+      {"... or a hair beyond it", 7.142857142857142, "7.143"},
+      {"71.5 lies on the bound too", 71.42857142857143, "71.43"},
+      {"rounding up carries into a new digit", 99.95, "100.0"},
+      {"the next double above 1 is not typed as 1, and 1.001 lies on the bound", 1.0000000000000002,
+       "1.0001"},
+      {"the largest Nyquist frequency", 4.9999999999999995e+299, "5e+299"},
+      {"all digits needed", 1.25e-7, "1.25e-07"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const double typed = orvane::limitAsTyped(c.nyquist);
+    EXPECT_EQ(platform::plainNumberText(typed), c.typed);
+    double readBack = 0.0;
+    ASSERT_TRUE(platform::parseNumberText(c.typed, readBack));
+    EXPECT_GE(readBack, c.nyquist);
+    EXPECT_LE(readBack, c.nyquist * 1.001);
   }
 }
 
