@@ -44,7 +44,7 @@ WindowChoice chooseWindow(const std::vector<double>& time, std::optional<double>
 // Keeps the samples lowerIndex..upperIndex of every series.
 void applyWindow(Series& series, std::size_t lowerIndex, std::size_t upperIndex, bool complex);
 
-// The analysis squares and sums the samples (finite numbers, as read): values so large that those
+// The analysis squares and sums the samples (finite numbers, as checked): values so large that those
 // sums overflow would fill the table with non-numbers. Answers the message that refuses such a
 // series, or nothing.
 std::optional<std::string> seriesValuesErrorMessage(const Series& series, bool complex);
@@ -69,8 +69,8 @@ using startup::coefficientsText;
 
 // ---- the steps ----
 
-// The samples inside the abscissa window, checked for values that the analysis cannot take.
-// `input.url` names the file in the messages.
+// The samples inside the abscissa window, checked for values that the analysis cannot take (an
+// ordinate outside the window is not looked at). `input.url` names the file in the messages.
 startup::Outcome<Series> windowedSeries(const Settings& settings, startup::Input input);
 
 // The detrending of the whole set, unless no order is given or each chunk is detrended instead.
