@@ -67,7 +67,8 @@ TEST_F(IoStatus, ValuesThatAreNoFiniteNumberAreRefusedWithTheirLine) {
     const char* why;
     std::string input;  // on standard input
     std::vector<std::string> orvaneArgs, kestrinArgs;
-    std::string message;  // after "ERROR: file file://<dir>/-, line #"
+    std::string message;            // after "ERROR: file file://<dir>/-, line #"
+    const Program* only = nullptr;  // the one program to run (a complex series is orvane's)
   };
   const Case cases[] = {
       {"minus infinity on the first line: t0 of the table",
@@ -115,10 +116,34 @@ TEST_F(IoStatus, ValuesThatAreNoFiniteNumberAreRefusedWithTheirLine) {
        {},
        {},
        "3 has an abscissa that is not a finite number (nan)" + abscissas},
+      {"an abscissa on any line, before an ordinate of an earlier line in the window",
+       "0\t1\n1\tnan\n2\t1\n3\t2\ninf\t1\n",
+       {"-fAU", "3"},
+       {"-e", "3"},
+       "5 has an abscissa that is not a finite number (inf)" + abscissas},
+      {"an imaginary ordinate inside the window, after one outside it",
+       "0\t1\tinf\n1\t2\t0\n2\t0\tnan\n3\t1\t0\n",
+       {"-C", "-fAL", "1"},
+       {},
+       "3 has an imaginary ordinate that is not a finite number (nan)" + ordinates,
+       &kOrvane},
+      {"an imaginary ordinate on a line before an ordinate",
+       "0\t1\t0\n1\t2\t-inf\n2\tinf\t0\n3\t1\t0\n",
+       {"-C"},
+       {},
+       "2 has an imaginary ordinate that is not a finite number (-inf)" + ordinates,
+       &kOrvane},
+      {"in one line the ordinate before the imaginary one",
+       "0\t1\t0\n1\tnan\tinf\n2\t0\t0\n",
+       {"-C", "-fAL", "1"},
+       {},
+       "2 has an ordinate that is not a finite number (nan)" + ordinates,
+       &kOrvane},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     for (const Program& program : kPrograms) {
+      if (c.only != nullptr && c.only->binary != program.binary) continue;
       SCOPED_TRACE(program.name);
       std::vector<std::string> args = program.binary == kOrvane.binary ? c.orvaneArgs : c.kestrinArgs;
       args.push_back("-");
