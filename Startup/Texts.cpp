@@ -148,6 +148,34 @@ std::optional<std::string> ordinateValuesErrorMessage(std::span<const double> da
   return nonFiniteRefusal(urlText, lines.line(*first), "an ordinate", data[*first], "ordinates");
 }
 
+std::vector<std::string> abscissaStepWarnings(std::span<const double> time, double deltaT,
+                                              const SampleLines& lines, std::string_view urlText) {
+  std::vector<std::string> warnings;
+  const std::size_t n = time.size();
+  if (n < 2) return warnings;
+  const double meanStep = (time[n - 1] - time[0]) / static_cast<double>(n - 1);
+  if (std::fabs(std::fabs(meanStep) - deltaT) > 0.001 * deltaT) {
+    warnings.push_back("WARNING: the abscissa of file " + std::string(urlText) + " steps by " +
+                       plainNumberText(std::fabs(meanStep)) +
+                       " on average, but the analysis assumes the sample spacing " + plainNumberText(deltaT) +
+                       "; -t sets the spacing (times the decimation -n)");
+  }
+  // A step of the other sign than the mean, or of none, lies at least the whole mean step from
+  // it: one comparison finds a gap, a repeated abscissa and an abscissa that turns back.
+  const double tolerance = 0.5 * std::fabs(meanStep);
+  for (std::size_t i = 1; i < n; ++i) {
+    const double step = time[i] - time[i - 1];
+    if (std::fabs(step - meanStep) > tolerance) {
+      warnings.push_back("WARNING: file " + std::string(urlText) + ", line #" +
+                         std::to_string(lines.line(i)) + " has an abscissa step of " + plainNumberText(step) +
+                         ", against " + plainNumberText(meanStep) +
+                         " on average; the analysis assumes equal steps");
+      break;
+    }
+  }
+  return warnings;
+}
+
 std::string windowLogLine(double filterLower, double filterUpper, std::int64_t lowerIndex,
                           std::int64_t upperIndex) {
   return "filter lower,upper = " + plainNumberText(filterLower) + ", " + plainNumberText(filterUpper) + ", " +

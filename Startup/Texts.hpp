@@ -86,6 +86,18 @@ std::optional<std::string> ordinateValuesErrorMessage(std::span<const double> da
                                                       std::span<const double> cplxdata,
                                                       const SampleLines& lines, std::string_view urlText);
 
+// Both programs take the samples as equal steps of the spacing deltaT (-t times the decimation),
+// whatever the abscissa says: an abscissa in other units, or with gaps, gives frequencies and
+// phases that are wrong without a sign of it. The warnings, at most one of each and in this order:
+// - the mean step |last - first| / (count - 1) differs from deltaT by more than 0.1 %;
+// - a step differs from the mean step (last - first) / (count - 1) by more than half of it (a gap,
+//   a repeated abscissa, an abscissa that turns back): the first such step, with the line of the
+//   sample it leads to.
+// `time` holds the abscissas of the analysed samples, in the order of the analysis. A series of
+// fewer than 2 samples has no steps, and no warning. One pass, and nothing copied.
+std::vector<std::string> abscissaStepWarnings(std::span<const double> time, double deltaT,
+                                              const SampleLines& lines, std::string_view urlText);
+
 // "filter lower,upper = L, U, lo, hi": the bounds of the abscissa window and the indexes they select.
 std::string windowLogLine(double filterLower, double filterUpper, std::int64_t lowerIndex,
                           std::int64_t upperIndex);

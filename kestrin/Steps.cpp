@@ -118,9 +118,12 @@ Outcome<Series> windowed(const Settings& s, Series sorted) {
                 std::move(sorted.order), sorted.first + static_cast<std::size_t>(from)};
 }
 
-Outcome<> checked(const Series& series, std::string_view url) {
+Outcome<> checked(const Series& series, std::string_view url, double deltaT) {
   if (auto bad = startup::ordinateValuesErrorMessage(series.data, {}, series.lines(), url)) {
     return Stop::error(std::move(*bad));
+  }
+  for (const std::string& warning : startup::abscissaStepWarnings(series.time, deltaT, series.lines(), url)) {
+    OrvaneLog(warning, logMessageType::error, 0);
   }
   return {};
 }

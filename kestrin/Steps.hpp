@@ -1,14 +1,14 @@
 #pragma once
 // The steps of a kestrin run after the start-up, each with plain inputs and outputs:
 //
-//   series -> sort by abscissa -> abscissa window (and the check of its values) ->
+//   series -> sort by abscissa -> abscissa window (and the check of its values and steps) ->
 //   detrending -> envelope routine (once, or twice with the second band on the envelope) ->
 //   per-sample table on the output.
 //
 // A step that ends the run answers a startup::Stop (Startup/Outcome.hpp) and logs nothing of it;
-// its notes along the way (the window, the coefficients, the second pass) it logs itself. The two
-// stops without a table (too few points, a failed envelope routine) answer on the output, so that
-// a script can tell them from a table.
+// its notes along the way (the window, the step warnings, the coefficients, the second pass) it
+// logs itself. The two stops without a table (too few points, a failed envelope routine) answer
+// on the output, so that a script can tell them from a table.
 
 #include <cstddef>
 #include <cstdint>
@@ -79,8 +79,10 @@ std::string errorText(const zolvec::ZolvecError& error);
 startup::Outcome<Series> windowed(const Settings& settings, Series sorted);
 
 // The samples of the window refused where an ordinate is no finite number (one outside the window
-// is not looked at). `url` names the file in the messages.
-startup::Outcome<> checked(const Series& series, std::string_view url);
+// is not looked at), and the warnings of an abscissa whose steps are not the spacing deltaT that
+// the analysis assumes (startup::abscissaStepWarnings) logged, whatever the verbosity. `url`
+// names the file in the messages.
+startup::Outcome<> checked(const Series& series, std::string_view url, double deltaT);
 
 // The detrending, when an order is given, and the checks that the envelope routine can take the
 // series: at least two samples, every detrended value a finite number.

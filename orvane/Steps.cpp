@@ -193,6 +193,10 @@ Outcome<Series> windowedSeries(const Settings& s, startup::Input input) {
     return Stop::error(std::move(*bad));
   }
   if (auto bad = seriesValuesErrorMessage(series, s.complex)) return Stop::error(std::move(*bad));
+  for (const std::string& warning :
+       startup::abscissaStepWarnings(series.time, input.deltaT, lines, input.url)) {
+    OrvaneLog(warning, logMessageType::error, 0);
+  }
   return series;
 }
 
