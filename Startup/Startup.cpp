@@ -119,9 +119,9 @@ Outcome<Input> read(const Reading& reading) {
   for (const std::string& note : series.infoMessages)
     OrvaneLog(note, logMessageType::info, reading.verbosity);
   if (series.error) return Stop::error(std::move(*series.error));
-  if (auto bad = sampleValuesErrorMessage(series.time, series.data, series.cplxdata, series.url)) {
-    return Stop::error(std::move(*bad));
-  }
+  // The ordinates are the program's to check, after its abscissa window: a value that no window
+  // keeps does not stop the run.
+  if (auto bad = abscissaValuesErrorMessage(series.time, series.url)) return Stop::error(std::move(*bad));
   if (auto bad = deltaTErrorMessage(series.deltaT)) return Stop::error(std::move(*bad));
   return Input{std::move(series.url), std::move(series.time), std::move(series.data),
                std::move(series.cplxdata), series.deltaT};

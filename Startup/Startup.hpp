@@ -7,7 +7,8 @@
 //   (the program makes its settings of the parsed options, logging its notes on them, and
 //    reviews them: SettingsReview)
 //   reviewed  column clash -> file count -> settings checks: what to read, and how
-//   read      the reading, its notes logged -> abscissa check -> spacing check
+//   read      the reading, its notes logged -> abscissa check -> spacing check (the ordinates
+//             are checked by the program, after its abscissa window)
 //
 // The words of the start-up are the same for both programs; each program hands it its own texts
 // (ProgramTexts), its options (the shared ones among them: SharedOptions.hpp) and its review. A
@@ -140,7 +141,7 @@ Outcome<Reading> reviewed(const Arguments& arguments, const SettingsReview& revi
 // The series as read and checked, for the program's steps.
 struct Input {
   std::string url;                           // the input's file URL, as the reader made it, for messages
-  std::vector<double> time, data, cplxdata;  // every value a finite number
+  std::vector<double> time, data, cplxdata;  // every abscissa a finite number; the ordinates as read
   double deltaT = 1.0;                       // the sample spacing after the decimation, finite and above 0
 };
 

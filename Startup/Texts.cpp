@@ -100,25 +100,80 @@ std::optional<std::string> deltaTErrorMessage(double deltaT) {
   return std::nullopt;
 }
 
-std::optional<std::string> sampleValuesErrorMessage(const std::vector<double>& time,
-                                                    const std::vector<double>& data,
-                                                    const std::vector<double>& cplxdata,
-                                                    std::string_view urlText) {
-  auto refusal = [&](std::size_t i, std::string_view value, double number, std::string_view values) {
-    return "ERROR: file " + std::string(urlText) + ", line #" +
-           std::to_string(static_cast<std::int64_t>(i + 1)) + " has " + std::string(value) +
-           " that is not a finite number (" + plainNumberText(number) + "); the analysis needs finite " +
-           std::string(values) + ". Aborting";
-  };
-  const bool complex = !cplxdata.empty();
+namespace {
+
+// "ERROR: file <url>, line #n has <value> that is not a finite number (x); the analysis needs
+// finite <values>. Aborting"
+std::string nonFiniteRefusal(std::string_view urlText, std::int64_t line, std::string_view value,
+                             double number, std::string_view values) {
+  return "ERROR: file " + std::string(urlText) + ", line #" + std::to_string(line) + " has " +
+         std::string(value) + " that is not a finite number (" + plainNumberText(number) +
+         "); the analysis needs finite " + std::string(values) + ". Aborting";
+}
+
+}  // namespace
+
+std::optional<std::string> abscissaValuesErrorMessage(std::span<const double> time,
+                                                      std::string_view urlText) {
   for (std::size_t i = 0; i < time.size(); ++i) {
-    if (!std::isfinite(time[i])) return refusal(i, "an abscissa", time[i], "abscissas");
-    if (!std::isfinite(data[i])) return refusal(i, "an ordinate", data[i], "ordinates");
-    if (complex && !std::isfinite(cplxdata[i])) {
-      return refusal(i, "an imaginary ordinate", cplxdata[i], "ordinates");
+    if (!std::isfinite(time[i])) {
+      return nonFiniteRefusal(urlText, static_cast<std::int64_t>(i + 1), "an abscissa", time[i], "abscissas");
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> ordinateValuesErrorMessage(std::span<const double> data,
+                                                      std::span<const double> cplxdata,
+                                                      const SampleLines& lines, std::string_view urlText) {
+  const bool complex = !cplxdata.empty();
+  // In input order the first bad sample is the answer; in sorted order the bad sample of the
+  // earliest line is, wherever it lies.
+  std::optional<std::size_t> first;
+  bool imaginary = false;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const bool badReal = !std::isfinite(data[i]);
+    if (!badReal && !(complex && !std::isfinite(cplxdata[i]))) continue;
+    if (!first || lines.line(i) < lines.line(*first)) {
+      first = i;
+      imaginary = !badReal;
+    }
+    if (lines.order.empty()) break;
+  }
+  if (!first) return std::nullopt;
+  if (imaginary) {
+    return nonFiniteRefusal(urlText, lines.line(*first), "an imaginary ordinate", cplxdata[*first],
+                            "ordinates");
+  }
+  return nonFiniteRefusal(urlText, lines.line(*first), "an ordinate", data[*first], "ordinates");
+}
+
+std::vector<std::string> abscissaStepWarnings(std::span<const double> time, double deltaT,
+                                              const SampleLines& lines, std::string_view urlText) {
+  std::vector<std::string> warnings;
+  const std::size_t n = time.size();
+  if (n < 2) return warnings;
+  const double meanStep = (time[n - 1] - time[0]) / static_cast<double>(n - 1);
+  if (std::fabs(std::fabs(meanStep) - deltaT) > 0.001 * deltaT) {
+    warnings.push_back("WARNING: the abscissa of file " + std::string(urlText) + " steps by " +
+                       plainNumberText(std::fabs(meanStep)) +
+                       " on average, but the analysis assumes the sample spacing " + plainNumberText(deltaT) +
+                       "; -t sets the spacing (times the decimation -n)");
+  }
+  // A step of the other sign than the mean, or of none, lies at least the whole mean step from
+  // it: one comparison finds a gap, a repeated abscissa and an abscissa that turns back.
+  const double tolerance = 0.5 * std::fabs(meanStep);
+  for (std::size_t i = 1; i < n; ++i) {
+    const double step = time[i] - time[i - 1];
+    if (std::fabs(step - meanStep) > tolerance) {
+      warnings.push_back("WARNING: file " + std::string(urlText) + ", line #" +
+                         std::to_string(lines.line(i)) + " has an abscissa step of " + plainNumberText(step) +
+                         ", against " + plainNumberText(meanStep) +
+                         " on average; the analysis assumes equal steps");
+      break;
+    }
+  }
+  return warnings;
 }
 
 std::string windowLogLine(double filterLower, double filterUpper, std::int64_t lowerIndex,

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,15 +57,46 @@ std::string polynomialFitErrorMessage(std::int64_t order, std::size_t points, Fi
 // The sample spacing after the decimation must be a finite number above 0.
 std::optional<std::string> deltaTErrorMessage(double deltaT);
 
-// The refusal of the first value read that is no finite number: an abscissa that no abscissa
-// window, sort or chunk start can place, or an ordinate that no detrending or analysis can take.
-// `time`, `data` and `cplxdata` (empty for real input) hold the values of the kept lines in input
-// order, so sample i is line #(i + 1) of the input messages of the file named by `urlText`; each
-// line is checked in the order abscissa, ordinate, imaginary ordinate before the next one.
-std::optional<std::string> sampleValuesErrorMessage(const std::vector<double>& time,
-                                                    const std::vector<double>& data,
-                                                    const std::vector<double>& cplxdata,
-                                                    std::string_view urlText);
+// The refusal of the first abscissa read that is no finite number: one that no abscissa window,
+// sort or chunk start can place, so every line is checked, inside the window or not. `time` holds
+// the abscissas of the kept lines in input order, so sample i is line #(i + 1) of the input
+// messages of the file named by `urlText`.
+std::optional<std::string> abscissaValuesErrorMessage(std::span<const double> time, std::string_view urlText);
+
+// Where the samples that a program analyses stand among those read, so that a message names the
+// line of the input messages that a sample came from: sample i is sample `first + i` of the
+// input, or sample `order[first + i]` where a sort moved the samples (`order` not empty; it maps
+// each place of the sorted series to the sample read).
+struct SampleLines {
+  std::size_t first = 0;
+  std::span<const std::size_t> order;
+
+  // The line number of sample i: the input sample's index plus 1.
+  std::int64_t line(std::size_t i) const {
+    return static_cast<std::int64_t>((order.empty() ? first + i : order[first + i]) + 1);
+  }
+};
+
+// The refusal of the first line, among the samples that enter the analysis, whose ordinate or
+// imaginary ordinate (`cplxdata`, empty for real input) is no finite number: no detrending or
+// analysis can take it. A sample left out by the abscissa window is not looked at. Of two bad
+// values on one line the ordinate is named; of bad values on several lines, the one of the first
+// line in the input, wherever a sort has put it.
+std::optional<std::string> ordinateValuesErrorMessage(std::span<const double> data,
+                                                      std::span<const double> cplxdata,
+                                                      const SampleLines& lines, std::string_view urlText);
+
+// Both programs take the samples as equal steps of the spacing deltaT (-t times the decimation),
+// whatever the abscissa says: an abscissa in other units, or with gaps, gives frequencies and
+// phases that are wrong without a sign of it. The warnings, at most one of each and in this order:
+// - the mean step |last - first| / (count - 1) differs from deltaT by more than 0.1 %;
+// - a step differs from the mean step (last - first) / (count - 1) by more than half of it (a gap,
+//   a repeated abscissa, an abscissa that turns back): the first such step, with the line of the
+//   sample it leads to.
+// `time` holds the abscissas of the analysed samples, in the order of the analysis. A series of
+// fewer than 2 samples has no steps, and no warning. One pass, and nothing copied.
+std::vector<std::string> abscissaStepWarnings(std::span<const double> time, double deltaT,
+                                              const SampleLines& lines, std::string_view urlText);
 
 // "filter lower,upper = L, U, lo, hi": the bounds of the abscissa window and the indexes they select.
 std::string windowLogLine(double filterLower, double filterUpper, std::int64_t lowerIndex,

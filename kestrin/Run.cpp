@@ -10,11 +10,13 @@
 namespace kestrin {
 namespace {
 
-// Everything after the start-up: sort, window, detrending, the envelope passes and the table.
+// Everything after the start-up: sort, window and the check of its values and steps, detrending,
+// the envelope passes and the table.
 startup::Outcome<> analyse(const Settings& settings, startup::Input input, bool colorOn,
                            const startup::TextFunction& out) {
   auto series = windowed(settings, sortedByAbscissa(std::move(input.time), std::move(input.data)));
   if (!series.ok()) return series.stop();
+  if (auto values = checked(*series, input.url, input.deltaT); !values.ok()) return values;
   if (auto fit = detrended(settings, *series); !fit.ok()) return fit;
   const auto envelope = envelopePasses(settings, series->data, input.deltaT);
   if (!envelope.ok()) return envelope.stop();

@@ -33,16 +33,20 @@ Series sortedByAbscissa(std::vector<double> time, std::vector<double> data) {
   auto before = [](double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); };
   // Most series come in ascending order already: they are handed on as they are, without the
   // pairs (pairs of equal abscissas may come out in any order, so keeping theirs is one of them).
-  if (std::is_sorted(time.begin(), time.end(), before)) return Series{std::move(time), std::move(data)};
-  std::vector<std::pair<double, double>> record;
+  if (std::is_sorted(time.begin(), time.end(), before)) return Series{std::move(time), std::move(data), {}};
+  // The abscissas are sorted with the index of their sample, which then fetches the ordinates and
+  // is kept for the messages that name a sample's line.
+  std::vector<std::pair<double, std::size_t>> record;
   record.reserve(time.size());
-  for (std::size_t i = 0; i < time.size(); ++i) record.emplace_back(time[i], data[i]);
+  for (std::size_t i = 0; i < time.size(); ++i) record.emplace_back(time[i], i);
   time = {};
-  data = {};
   std::sort(record.begin(), record.end(),
             [&before](const auto& a, const auto& b) { return before(a.first, b.first); });
-  auto [sortedtime, sorteddata] = unzip(record);
-  return Series{std::move(sortedtime), std::move(sorteddata)};
+  std::vector<double> sortedData(data.size());
+  for (std::size_t i = 0; i < record.size(); ++i) sortedData[i] = data[record[i].second];
+  data = {};
+  auto [sortedTime, order] = unzip(record);
+  return Series{std::move(sortedTime), std::move(sortedData), std::move(order)};
 }
 
 WindowChoice chooseWindow(const std::vector<double>& sortedTime, std::optional<double> lower,
@@ -110,7 +114,18 @@ Outcome<Series> windowed(const Settings& s, Series sorted) {
   // A window over the whole series (the usual case) takes the arrays over instead of copying them.
   if (from == 0 && to == static_cast<std::ptrdiff_t>(sorted.time.size())) return sorted;
   return Series{std::vector<double>(sorted.time.begin() + from, sorted.time.begin() + to),
-                std::vector<double>(sorted.data.begin() + from, sorted.data.begin() + to)};
+                std::vector<double>(sorted.data.begin() + from, sorted.data.begin() + to),
+                std::move(sorted.order), sorted.first + static_cast<std::size_t>(from)};
+}
+
+Outcome<> checked(const Series& series, std::string_view url, double deltaT) {
+  if (auto bad = startup::ordinateValuesErrorMessage(series.data, {}, series.lines(), url)) {
+    return Stop::error(std::move(*bad));
+  }
+  for (const std::string& warning : startup::abscissaStepWarnings(series.time, deltaT, series.lines(), url)) {
+    OrvaneLog(warning, logMessageType::error, 0);
+  }
+  return {};
 }
 
 Outcome<> detrended(const Settings& s, Series& series) {

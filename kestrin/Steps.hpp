@@ -1,17 +1,20 @@
 #pragma once
 // The steps of a kestrin run after the start-up, each with plain inputs and outputs:
 //
-//   series -> sort by abscissa -> abscissa window -> detrending -> envelope routine (once, or
-//   twice with the second band on the envelope) -> per-sample table on the output.
+//   series -> sort by abscissa -> abscissa window (and the check of its values and steps) ->
+//   detrending -> envelope routine (once, or twice with the second band on the envelope) ->
+//   per-sample table on the output.
 //
 // A step that ends the run answers a startup::Stop (Startup/Outcome.hpp) and logs nothing of it;
-// its notes along the way (the window, the coefficients, the second pass) it logs itself. The two
-// stops without a table (too few points, a failed envelope routine) answer on the output, so that
-// a script can tell them from a table.
+// its notes along the way (the window, the step warnings, the coefficients, the second pass) it
+// logs itself. The two stops without a table (too few points, a failed envelope routine) answer
+// on the output, so that a script can tell them from a table.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Startup/Startup.hpp"
@@ -25,10 +28,17 @@ namespace kestrin {
 struct Series {
   std::vector<double> time;
   std::vector<double> data;
+  // Where each sample was read, for the messages that name its line: sample i is sample
+  // `first + i` of the input, or sample order[first + i] where the sort moved the samples.
+  std::vector<std::size_t> order;  // empty: in input order
+  std::size_t first = 0;
+
+  startup::SampleLines lines() const { return {first, order}; }
 };
 
 // The (abscissa, ordinate) pairs ordered by ascending abscissa, NaN abscissas after every number;
-// pairs with equal abscissas come out in no defined order.
+// pairs with equal abscissas come out in no defined order. A series already in that order is
+// handed on as it is, without an order; one that is moved keeps the input sample of each place.
 Series sortedByAbscissa(std::vector<double> time, std::vector<double> data);
 
 struct WindowChoice {
@@ -67,6 +77,12 @@ std::string errorText(const zolvec::ZolvecError& error);
 
 // The samples inside the abscissa window of the sorted series; a window of no sample stops.
 startup::Outcome<Series> windowed(const Settings& settings, Series sorted);
+
+// The samples of the window refused where an ordinate is no finite number (one outside the window
+// is not looked at), and the warnings of an abscissa whose steps are not the spacing deltaT that
+// the analysis assumes (startup::abscissaStepWarnings) logged, whatever the verbosity. `url`
+// names the file in the messages.
+startup::Outcome<> checked(const Series& series, std::string_view url, double deltaT);
 
 // The detrending, when an order is given, and the checks that the envelope routine can take the
 // series: at least two samples, every detrended value a finite number.

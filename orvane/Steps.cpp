@@ -131,7 +131,7 @@ void applyWindow(Series& series, std::size_t lowerIndex, std::size_t upperIndex,
 
 std::optional<std::string> seriesValuesErrorMessage(const Series& series, bool complex) {
   auto check = [](const std::vector<double>& values, const std::string& part) -> std::optional<std::string> {
-    // Every value read is a finite number (the start-up refuses any other with its line).
+    // Every value is a finite number (windowedSeries refuses any other with its line first).
     double sumOfSquares = 0.0;
     for (const double v : values) sumOfSquares += v * v;
     // Removing the mean can double a value, and a projection sums n products: 4 n times the sum
@@ -224,7 +224,15 @@ Outcome<Series> windowedSeries(const Settings& s, startup::Input input) {
                                    static_cast<std::int64_t>(*w.upperIndex)),
             logMessageType::info, v);
   applyWindow(series, *w.lowerIndex, *w.upperIndex, s.complex);
+  const startup::SampleLines lines{*w.lowerIndex, {}};
+  if (auto bad = startup::ordinateValuesErrorMessage(series.data, series.cplxdata, lines, input.url)) {
+    return Stop::error(std::move(*bad));
+  }
   if (auto bad = seriesValuesErrorMessage(series, s.complex)) return Stop::error(std::move(*bad));
+  for (const std::string& warning :
+       startup::abscissaStepWarnings(series.time, input.deltaT, lines, input.url)) {
+    OrvaneLog(warning, logMessageType::error, 0);
+  }
   return series;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The steps of an orvane run after the start-up, each with plain inputs and outputs:
 //
-//   series -> abscissa window (and the check of its values) -> whole-set detrending -> chunks
+//   series -> abscissa window (and the check of its values and steps) -> whole-set detrending -> chunks
 //   -> per chunk: detrending, performNAFF, frequency table (and ratio matrix) on the output.
 //
 // A step that ends the run answers a startup::Stop (Startup/Outcome.hpp) and logs nothing of it;
-// its notes along the way (the window, the coefficients, the chunk and search-limit warnings) it
+// its notes along the way (the window, the step, chunk and search-limit warnings, the coefficients) it
 // logs itself, on the calling thread.
 
 #include <cstddef>
@@ -44,7 +44,7 @@ WindowChoice chooseWindow(const std::vector<double>& time, std::optional<double>
 // Keeps the samples lowerIndex..upperIndex of every series.
 void applyWindow(Series& series, std::size_t lowerIndex, std::size_t upperIndex, bool complex);
 
-// The analysis squares and sums the samples (finite numbers, as read): values so large that those
+// The analysis squares and sums the samples (finite numbers, as checked): values so large that those
 // sums overflow would fill the table with non-numbers. Answers the message that refuses such a
 // series, or nothing.
 std::optional<std::string> seriesValuesErrorMessage(const Series& series, bool complex);
@@ -75,8 +75,10 @@ using startup::coefficientsText;
 
 // ---- the steps ----
 
-// The samples inside the abscissa window, checked for values that the analysis cannot take.
-// `input.url` names the file in the messages.
+// The samples inside the abscissa window, checked for values that the analysis cannot take (an
+// ordinate outside the window is not looked at), and the warnings of an abscissa whose steps are
+// not the spacing the analysis assumes (startup::abscissaStepWarnings) logged, whatever the
+// verbosity. `input.url` names the file in the messages.
 startup::Outcome<Series> windowedSeries(const Settings& settings, startup::Input input);
 
 // The detrending of the whole set, unless no order is given or each chunk is detrended instead.

@@ -197,6 +197,45 @@ TEST(Texts, AFitWithTooFewPointsSaysHowManyItNeeds) {
             "9223372036854775808 points. Aborting");
 }
 
+// The bounds of the two step warnings ("more than" 0.1 % and "more than" half the mean step), and
+// the abscissas whose mean step is 0.
+TEST(Texts, StepWarningsAtTheirBounds) {
+  struct Case {
+    const char* why;
+    std::vector<double> time;
+    double deltaT;
+    std::vector<std::string> warnings;  // after "WARNING: "
+  };
+  const std::string spacing =
+      " on average, but the analysis assumes the sample spacing 1.0; -t sets the spacing "
+      "(times the decimation -n)";
+  const Case cases[] = {
+      {"no sample", {}, 1.0, {}},
+      {"one sample", {5.0}, 1.0, {}},
+      {"mean step within 0.1 %", {0.0, 1.0009}, 1.0, {}},
+      {"mean step beyond 0.1 %", {0.0, 1.0011}, 1.0, {"the abscissa of file U steps by 1.0011" + spacing}},
+      {"steps of half and one and a half times the mean", {0.0, 1.5, 2.0, 3.0, 4.0}, 1.0, {}},
+      {"a step a little more",
+       {0.0, 1.625, 2.0, 3.0, 4.0},
+       1.0,
+       {"file U, line #2 has an abscissa step of 1.625, against 1.0 on average; the analysis assumes equal "
+        "steps"}},
+      {"one abscissa throughout", {3.0, 3.0, 3.0}, 1.0, {"the abscissa of file U steps by 0.0" + spacing}},
+      {"back to the first abscissa",
+       {0.0, 1.0, 0.0},
+       1.0,
+       {"the abscissa of file U steps by 0.0" + spacing,
+        "file U, line #2 has an abscissa step of 1.0, against 0.0 on average; the analysis assumes equal "
+        "steps"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> expected;
+    for (const std::string& w : c.warnings) expected.push_back("WARNING: " + w);
+    EXPECT_EQ(startup::abscissaStepWarnings(c.time, c.deltaT, {}, "U"), expected);
+  }
+}
+
 // The early exits are answered as data: the parse writes and logs nothing itself, its Stop holds
 // what the run says. The styling is the opening's colour, whatever the process decided.
 TEST(Parse, EarlyExitsAreDataInTheOpeningsColour) {

@@ -1,6 +1,7 @@
 // End-to-end runs where a table cannot come about, or cannot reach its reader: every such run
 // ends with a message on standard error and status 255, never with status 0 or an abort.
-// - an abscissa or ordinate that is no finite number is refused with its line, before any step;
+// - an abscissa that is no finite number is refused with its line, before any step, and so is an
+//   ordinate that the abscissa window keeps, before any other step;
 // - output that cannot be written (a full device, a closed standard output, a reader gone while
 //   SIGPIPE is ignored) is reported with the system's reason, and the run stops there;
 // - running out of memory (under `ulimit -v`, in the child's shell) ends with the memory message,
@@ -66,7 +67,8 @@ TEST_F(IoStatus, ValuesThatAreNoFiniteNumberAreRefusedWithTheirLine) {
     const char* why;
     std::string input;  // on standard input
     std::vector<std::string> orvaneArgs, kestrinArgs;
-    std::string message;  // after "ERROR: file file://<dir>/-, line #"
+    std::string message;            // after "ERROR: file file://<dir>/-, line #"
+    const Program* only = nullptr;  // the one program to run (a complex series is orvane's)
   };
   const Case cases[] = {
       {"minus infinity on the first line: t0 of the table",
@@ -94,11 +96,16 @@ TEST_F(IoStatus, ValuesThatAreNoFiniteNumberAreRefusedWithTheirLine) {
        {"-d", "1"},
        {"-d", "1"},
        "4 has an ordinate that is not a finite number (inf)" + ordinates},
-      {"an ordinate outside the abscissa window, under detrending of each chunk",
-       "0\t-inf\n1\t2\n2\t0\n3\t1\n4\t2\n5\t0\n",
-       {"-fAL", "2", "-s", "2", "-dC"},
-       {"-s", "2", "-d", "0"},
-       "1 has an ordinate that is not a finite number (-inf)" + ordinates},
+      {"an ordinate inside the abscissa window, after one outside it",
+       "0\t-inf\n1\t2\n2\tnan\n3\t1\n4\t2\n5\t0\n",
+       {"-fAL", "1"},
+       {"-s", "1"},
+       "3 has an ordinate that is not a finite number (nan)" + ordinates},
+      {"of two in the window the earlier line, which kestrin's sort puts last",
+       "5\t1\n4\tnan\n3\t2\n2\tinf\n1\t1\n0\t-inf\n",
+       {"-fAL", "1", "-fAU", "4"},
+       {"-s", "1", "-e", "4"},
+       "2 has an ordinate that is not a finite number (nan)" + ordinates},
       {"lines counted after the header, a blank line and the decimation",
        "t\tx\n0\t1\nnan\tnan\n\n2\t2\n3\t0\n4\tnan\n",
        {"-k", "1", "-n", "2"},
@@ -109,10 +116,34 @@ TEST_F(IoStatus, ValuesThatAreNoFiniteNumberAreRefusedWithTheirLine) {
        {},
        {},
        "3 has an abscissa that is not a finite number (nan)" + abscissas},
+      {"an abscissa on any line, before an ordinate of an earlier line in the window",
+       "0\t1\n1\tnan\n2\t1\n3\t2\ninf\t1\n",
+       {"-fAU", "3"},
+       {"-e", "3"},
+       "5 has an abscissa that is not a finite number (inf)" + abscissas},
+      {"an imaginary ordinate inside the window, after one outside it",
+       "0\t1\tinf\n1\t2\t0\n2\t0\tnan\n3\t1\t0\n",
+       {"-C", "-fAL", "1"},
+       {},
+       "3 has an imaginary ordinate that is not a finite number (nan)" + ordinates,
+       &kOrvane},
+      {"an imaginary ordinate on a line before an ordinate",
+       "0\t1\t0\n1\t2\t-inf\n2\tinf\t0\n3\t1\t0\n",
+       {"-C"},
+       {},
+       "2 has an imaginary ordinate that is not a finite number (-inf)" + ordinates,
+       &kOrvane},
+      {"in one line the ordinate before the imaginary one",
+       "0\t1\t0\n1\tnan\tinf\n2\t0\t0\n",
+       {"-C", "-fAL", "1"},
+       {},
+       "2 has an ordinate that is not a finite number (nan)" + ordinates,
+       &kOrvane},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     for (const Program& program : kPrograms) {
+      if (c.only != nullptr && c.only->binary != program.binary) continue;
       SCOPED_TRACE(program.name);
       std::vector<std::string> args = program.binary == kOrvane.binary ? c.orvaneArgs : c.kestrinArgs;
       args.push_back("-");
@@ -121,6 +152,58 @@ TEST_F(IoStatus, ValuesThatAreNoFiniteNumberAreRefusedWithTheirLine) {
       EXPECT_EQ(p.out, "");
       EXPECT_TRUE(p.err.ends_with("ERROR: file file://" + dir_ + "/-, line #" + c.message)) << p.err;
     }
+  }
+}
+
+// Only the samples that enter the analysis need finite ordinates: one that the abscissa window
+// leaves out (kestrin's after its sort) neither stops the run nor shows in its table.
+TEST_F(IoStatus, OrdinatesOutsideTheWindowAreNotLookedAt) {
+  struct Case {
+    const char* why;
+    const Program& program;
+    std::string input;
+    std::vector<std::string> args;
+    std::string window;  // the piece of the table that shows the window's first sample (and its size)
+  };
+  const std::string early = "0\tinf\n1\t1\n2\t3\n3\t4\n";
+  const std::string late = "0\t1\t0\n1\t0\t1\n2\t-1\t0\n3\t0\t-inf\n";
+  const std::string chunks = "0\t-inf\n1\t2\n2\t0\n3\t1\n4\t2\n5\t0\n";
+  const std::string kestrinRow = "\n        1.0000\t 1.000000000\t";
+  const Case cases[] = {
+      {"an infinite first ordinate", kOrvane, early, {"-fAL", "1"}, "|         1.0000 |      3 |"},
+      {"an infinite first ordinate", kKestrin, early, {"-s", "1"}, kestrinRow},
+      {"an infinite imaginary ordinate after the window",
+       kOrvane,
+       late,
+       {"-C", "-fAU", "2"},
+       "|         0.0000 |      3 |"},
+      {"an ordinate and an imaginary ordinate that are NaN before the window",
+       kOrvane,
+       "-1\tnan\tnan\n" + late,
+       {"-C", "-fAL", "0", "-fAU", "2"},
+       "|         0.0000 |      3 |"},
+      {"under detrending of each chunk",
+       kOrvane,
+       chunks,
+       {"-fAL", "2", "-s", "2", "-dC"},
+       "|         2.0000 |      2 |"},
+      {"under detrending", kKestrin, chunks, {"-s", "1", "-d", "0"}, "\n        1.0000\t 1.000000000\t"},
+      {"the last line, whose abscissa the sort puts first",
+       kKestrin,
+       "4\t1\n3\t2\n2\t0\n1\t1\n0\tnan\n",
+       {"-s", "1"},
+       kestrinRow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    SCOPED_TRACE(c.program.name);
+    std::vector<std::string> args = c.args;
+    args.push_back("-");
+    const auto p = shell("exec \"$@\"", c.program, args, c.input);
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.err.find("ERROR"), std::string::npos) << p.err;
+    EXPECT_NE(p.out.find(c.window), std::string::npos) << p.out;
+    EXPECT_EQ(p.out.find("nan"), std::string::npos) << p.out;
   }
 }
 

@@ -56,6 +56,7 @@ TEST(KestrinSort, AscendingInputIsHandedOnAsItIs) {
   EXPECT_EQ(std::vector<double>(s.time.begin(), s.time.begin() + 4),
             std::vector<double>(time.begin(), time.begin() + 4));
   EXPECT_TRUE(std::isnan(s.time[4]) && std::isnan(s.time[5]));
+  EXPECT_TRUE(s.order.empty());
 }
 
 TEST(KestrinSort, NaNAbscissasGoAfterEveryNumberAndKeepTheirValues) {
@@ -76,6 +77,7 @@ TEST(KestrinSort, NaNAbscissasGoAfterEveryNumberAndKeepTheirValues) {
   EXPECT_TRUE(std::is_sorted(s.time.begin(), firstNaN));
   for (std::size_t i = 0; i < s.time.size(); ++i) {
     const auto sample = static_cast<std::size_t>(s.data[i] - 1000.0);
+    EXPECT_EQ(s.order[i], sample);  // the input sample of each place, for the messages
     if (std::isnan(s.time[i])) {
       EXPECT_TRUE(std::isnan(time[sample]));
     } else {
