@@ -483,9 +483,12 @@ TEST_F(Orvane, ADefaultSearchLimitBelowTheNyquistFrequencyIsSaid) {
   };
   const Case cases[] = {
       {"the default limit", {"-t", "0.01", "-m", "3"}, kBanner + warning("50.0", "0.01", "50.0"), false},
-      {"the limit to set as a user types it",
+      {"the limit to set as a user types it (with the abscissa's steps, which -t does not match)",
        {"-t", "0.03", "-m", "1"},
-       kBanner + warning("16.666666666666668", "0.03", "16.67"),
+       kBanner + "WARNING: the abscissa of file file://" + data +
+           " steps by 0.009999999999999998 on average, but the analysis assumes the sample spacing 0.03; -t "
+           "sets the spacing (times the decimation -n)\n" +
+           warning("16.666666666666668", "0.03", "16.67"),
        false},
       {"no line sought", {"-t", "0.01", "-m", "0"}, kBanner, false},
       {"-u widens the search", {"-t", "0.01", "-m", "3", "-u", "50"}, kBanner, true},
