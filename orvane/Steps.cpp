@@ -233,6 +233,17 @@ Outcome<Series> windowedSeries(const Settings& s, startup::Input input) {
        startup::abscissaStepWarnings(series.time, input.deltaT, lines, input.url)) {
     OrvaneLog(warning, logMessageType::error, 0);
   }
+  // The analysis takes each sample to lie one spacing after the one before. An abscissa that
+  // counts down (ages before present, a file written newest first) is turned round here, once and
+  // in place, so that the detrending, the chunks and their t0 are those of the same samples in
+  // ascending order and every line is amplitude x cos(2 pi f x abscissa + phase) (a complex line
+  // keeps the sign of its frequency). Nothing after this names a line of the file. An abscissa
+  // that goes both ways keeps the file order (the step warning has said so).
+  if (isDecreasing(series.time)) {
+    std::reverse(series.time.begin(), series.time.end());
+    std::reverse(series.data.begin(), series.data.end());
+    if (s.complex) std::reverse(series.cplxdata.begin(), series.cplxdata.end());
+  }
   return series;
 }
 
@@ -304,16 +315,6 @@ const std::vector<double>& chunkValues(const std::vector<double>& series, const 
   return buffer;
 }
 
-// The values in reverse order, in the buffer: reversed in place when they are the buffer already.
-const std::vector<double>& reversedValues(const std::vector<double>& values, std::vector<double>& buffer) {
-  if (&values == &buffer) {
-    std::reverse(buffer.begin(), buffer.end());
-  } else {
-    buffer.assign(values.rbegin(), values.rend());
-  }
-  return buffer;
-}
-
 // A log line made while a chunk is analysed, logged when the chunk's turn comes.
 struct ChunkLogLine {
   std::string message;
@@ -364,10 +365,9 @@ std::string searchEndText(NAFFEnd end, const Settings& s) {
 // Detrending (when asked for each chunk), the analysis and the block of chunk i, with the lines
 // for the log that are shown at the run's verbosity. Logs nothing itself and throws nothing: it
 // may run on any thread, while the log and the output take the chunks in order.
-// `descending`: the abscissa of the series counts down.
-ChunkReport analyseChunk(const Settings& s, const Series& series, bool descending, std::size_t i,
-                         const ChunkRange& range, double deltaT, const platform::DftSetup* setup,
-                         ChunkBuffers& buffers, bool colorOn) {
+ChunkReport analyseChunk(const Settings& s, const Series& series, std::size_t i, const ChunkRange& range,
+                         double deltaT, const platform::DftSetup* setup, ChunkBuffers& buffers,
+                         bool colorOn) {
   ChunkReport report;
   const auto note = [&](std::string message, logMessageType kind) {
     if (auxiliary::logMessageShown(kind, s.verbosity)) report.log.push_back({std::move(message), kind});
@@ -409,18 +409,7 @@ ChunkReport analyseChunk(const Settings& s, const Series& series, bool descendin
     if (series.data.size() <= 1) return report;
     if (dataChunk == nullptr) dataChunk = &chunkValues(series.data, range, buffers.data);
     if (s.complex && imagChunk == nullptr) imagChunk = &chunkValues(series.cplxdata, range, buffers.imag);
-    // The analysis takes each sample to lie one spacing after the one before. An abscissa that
-    // counts down (ages before present, a file written newest first) is analysed in the order of
-    // the abscissa, from the chunk's smallest one, so that every line is amplitude x cos(2 pi f x
-    // abscissa + phase) as it is for the same samples in ascending order: its phase refers to
-    // abscissa 0 and a complex line keeps the sign of its frequency. The table still names the
-    // chunk by its first sample in the file.
-    const std::size_t last = range.start + range.count - 1;
-    if (descending) {
-      dataChunk = &reversedValues(*dataChunk, buffers.data);
-      if (s.complex) imagChunk = &reversedValues(*imagChunk, buffers.imag);
-    }
-    const double t0 = descending ? series.time[last] : series.time[range.start];
+    const double t0 = series.time[range.start];
     NAFFParameters parameters;
     parameters.dt = deltaT;
     parameters.t0 = t0;
@@ -526,9 +515,6 @@ Outcome<> analyseRanges(const Settings& s, const Series& series, const std::vect
   setups.reserve(lanes);
   for (std::size_t lane = 0; lane < lanes; ++lane) setups.push_back(longestChunkSetup(s, M));
   std::vector<ChunkBuffers> buffers(lanes);
-  // An abscissa that never rises and ends below its start counts down; one that goes both ways is
-  // analysed in file order (the abscissa check has warned of it).
-  const bool descending = isDecreasing(series.time);
 
   const std::size_t window = lanes == 1 ? 1 : std::min(ranges.size(), kReportsInFlight);
   std::vector<ChunkReport> reports(window);
@@ -536,7 +522,7 @@ Outcome<> analyseRanges(const Settings& s, const Series& series, const std::vect
   platform::orderedPipeline(
       ranges.size(), lanes, window,
       [&](std::size_t i, std::size_t lane) {
-        reports[i % window] = analyseChunk(s, series, descending, i, ranges[i], deltaT,
+        reports[i % window] = analyseChunk(s, series, i, ranges[i], deltaT,
                                            setupFor(ranges[i], M, setups[lane]), buffers[lane], colorOn);
       },
       [&](std::size_t i) {

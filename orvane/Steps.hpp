@@ -78,7 +78,8 @@ using startup::coefficientsText;
 // The samples inside the abscissa window, checked for values that the analysis cannot take (an
 // ordinate outside the window is not looked at), and the warnings of an abscissa whose steps are
 // not the spacing the analysis assumes (startup::abscissaStepWarnings) logged, whatever the
-// verbosity. `input.url` names the file in the messages.
+// verbosity. `input.url` names the file in the messages. Samples whose abscissa counts down come
+// back in ascending order, so that every later step sees them as it sees an ascending file.
 startup::Outcome<Series> windowedSeries(const Settings& settings, startup::Input input);
 
 // The detrending of the whole set, unless no order is given or each chunk is detrended instead.

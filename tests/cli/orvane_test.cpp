@@ -681,7 +681,8 @@ std::vector<std::vector<TableRow>> chunkTables(const std::string& out) {
 
 TEST_F(Orvane, ADescendingAbscissaGivesTheLinesOfTheAscendingOne) {
   // The same samples written with the abscissa counting down: every line refers to the abscissa as
-  // given, so the table is that of the ascending file, chunk by chunk (in reverse order).
+  // given, and the samples are chunked, detrended, windowed and decimated as those of the
+  // ascending file are, so the table is that file's.
   std::vector<std::string> ascending(1000), complexAscending(1000);
   char line[128];
   for (int i = 0; i < 1000; ++i) {
@@ -711,8 +712,12 @@ TEST_F(Orvane, ADescendingAbscissaGivesTheLinesOfTheAscendingOne) {
   const Case cases[] = {
       {"real series", {"-m", "2"}, up, down, 1},
       {"complex series", {"-C", "-m", "2"}, complexUp, complexDown, 1},
-      {"real chunks", {"-m", "2", "-s", "250"}, up, down, 4},
-      {"complex chunks", {"-C", "-m", "1", "-s", "250"}, complexUp, complexDown, 4},
+      {"real chunks, the last one shorter", {"-m", "2", "-s", "300"}, up, down, 4},
+      {"complex chunks that overlap", {"-C", "-m", "1", "-s", "300", "-w", "200"}, complexUp, complexDown, 5},
+      {"each chunk detrended", {"-m", "2", "-d", "1", "-dC", "-s", "300"}, up, down, 4},
+      {"the whole set detrended", {"-C", "-m", "1", "-d", "2"}, complexUp, complexDown, 1},
+      {"an abscissa window", {"-m", "2", "-fAL", "100", "-fAU", "849.5", "-s", "250"}, up, down, 3},
+      {"every third line", {"-m", "2", "-n", "3", "-s", "100"}, up, down, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -721,25 +726,11 @@ TEST_F(Orvane, ADescendingAbscissaGivesTheLinesOfTheAscendingOne) {
     const auto fromUp = run(args);
     args.back() = c.down;
     const auto fromDown = run(args);
-    ASSERT_EQ(fromUp.status, 0);
-    ASSERT_EQ(fromDown.status, 0);
-    const auto upTables = chunkTables(fromUp.out);
-    const auto downTables = chunkTables(fromDown.out);
-    ASSERT_EQ(upTables.size(), c.chunks) << fromUp.out;
-    ASSERT_EQ(downTables.size(), c.chunks) << fromDown.out;
-    for (std::size_t i = 0; i < c.chunks; ++i) {
-      SCOPED_TRACE(i);
-      const std::vector<TableRow>& a = upTables[i];
-      const std::vector<TableRow>& b = downTables[c.chunks - 1 - i];
-      ASSERT_EQ(a.size(), b.size());
-      ASSERT_GE(a.size(), 2u);
-      for (std::size_t k = 0; k < a.size(); ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_NEAR(a[k].frequency, b[k].frequency, 1e-9);
-        EXPECT_NEAR(a[k].amplitude, b[k].amplitude, 1e-8);
-        EXPECT_LT(phaseDistance(a[k].phase, b[k].phase), 1e-8);
-      }
-    }
+    ASSERT_EQ(fromUp.status, 0) << fromUp.err;
+    ASSERT_EQ(fromDown.status, 0) << fromDown.err;
+    // The chunks, their samples and their t0 are those of the ascending file: the same table.
+    EXPECT_EQ(chunkTables(fromUp.out).size(), c.chunks) << fromUp.out;
+    EXPECT_EQ(fromDown.out, fromUp.out);
   }
   // The phases are those of the lines that made the series: 0.3 and -1.
   const std::vector<TableRow> rows = tableRows(run({"-m", "2", down}).out);
