@@ -1,5 +1,6 @@
 #include "Startup/Texts.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -148,6 +149,30 @@ std::optional<std::string> ordinateValuesErrorMessage(std::span<const double> da
   return nonFiniteRefusal(urlText, lines.line(*first), "an ordinate", data[*first], "ordinates");
 }
 
+namespace {
+
+// A step or spacing as a user reads it: the fewest significant digits that keep the value within
+// a millionth of it, so that the steps a double cannot hold exactly (0.01 summed from 100.0 on,
+// a -t of 0.1 times 3) do not show their last binary digits (0.009999999999999995,
+// 0.30000000000000004). A millionth is far below the 0.1 % the warnings look for: two values
+// that differ by that much never print alike.
+std::string stepText(double value) {
+  if (!std::isfinite(value) || value == 0.0) return plainNumberText(value);
+  for (int precision = 0; precision < 17; ++precision) {
+    char text[64];
+    const auto printed =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, precision);
+    double rounded = 0.0;
+    if (printed.ec == std::errc() && std::from_chars(text, printed.ptr, rounded).ec == std::errc() &&
+        std::fabs(rounded - value) <= 1e-6 * std::fabs(value)) {
+      return plainNumberText(rounded);
+    }
+  }
+  return plainNumberText(value);
+}
+
+}  // namespace
+
 std::vector<std::string> abscissaStepWarnings(std::span<const double> time, double deltaT,
                                               const SampleLines& lines, std::string_view urlText) {
   std::vector<std::string> warnings;
@@ -156,8 +181,8 @@ std::vector<std::string> abscissaStepWarnings(std::span<const double> time, doub
   const double meanStep = (time[n - 1] - time[0]) / static_cast<double>(n - 1);
   if (std::fabs(std::fabs(meanStep) - deltaT) > 0.001 * deltaT) {
     warnings.push_back("WARNING: the abscissa of file " + std::string(urlText) + " steps by " +
-                       plainNumberText(std::fabs(meanStep)) +
-                       " on average, but the analysis assumes the sample spacing " + plainNumberText(deltaT) +
+                       stepText(std::fabs(meanStep)) +
+                       " on average, but the analysis assumes the sample spacing " + stepText(deltaT) +
                        "; -t sets the spacing (times the decimation -n)");
   }
   // A step of the other sign than the mean, or of none, lies at least the whole mean step from
@@ -167,9 +192,8 @@ std::vector<std::string> abscissaStepWarnings(std::span<const double> time, doub
     const double step = time[i] - time[i - 1];
     if (std::fabs(step - meanStep) > tolerance) {
       warnings.push_back("WARNING: file " + std::string(urlText) + ", line #" +
-                         std::to_string(lines.line(i)) + " has an abscissa step of " + plainNumberText(step) +
-                         ", against " + plainNumberText(meanStep) +
-                         " on average; the analysis assumes equal steps");
+                         std::to_string(lines.line(i)) + " has an abscissa step of " + stepText(step) +
+                         ", against " + stepText(meanStep) + " on average; the analysis assumes equal steps");
       break;
     }
   }

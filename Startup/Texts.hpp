@@ -94,7 +94,9 @@ std::optional<std::string> ordinateValuesErrorMessage(std::span<const double> da
 //   a repeated abscissa, an abscissa that turns back): the first such step, with the line of the
 //   sample it leads to.
 // `time` holds the abscissas of the analysed samples, in the order of the analysis. A series of
-// fewer than 2 samples has no steps, and no warning. One pass, and nothing copied.
+// fewer than 2 samples has no steps, and no warning. One pass, and nothing copied. The steps and
+// the spacing print at the fewest digits that keep them within a millionth (0.01, not
+// 0.009999999999999995), far closer than the 0.1 % the warnings look for.
 std::vector<std::string> abscissaStepWarnings(std::span<const double> time, double deltaT,
                                               const SampleLines& lines, std::string_view urlText);
 

@@ -227,6 +227,20 @@ TEST(Texts, StepWarningsAtTheirBounds) {
        {"the abscissa of file U steps by 0.0" + spacing,
         "file U, line #2 has an abscissa step of 1.0, against 0.0 on average; the analysis assumes equal "
         "steps"}},
+      // Steps and spacings show the fewest digits within a millionth, not their last binary digits.
+      {"steps of 0.1 + 0.2 and a spacing of 0.1 times 3",
+       {0.0, 0.1 + 0.2, 1.5},
+       0.1 * 3,
+       {"the abscissa of file U steps by 0.75 on average, but the analysis assumes the sample spacing 0.3; "
+        "-t "
+        "sets the spacing (times the decimation -n)",
+        "file U, line #2 has an abscissa step of 0.3, against 0.75 on average; the analysis assumes equal "
+        "steps"}},
+      {"a twelfth, to a millionth",
+       {2000.0, 2000.0 + 1.0 / 12.0},
+       0.083,
+       {"the abscissa of file U steps by 0.0833333 on average, but the analysis assumes the sample spacing "
+        "0.083; -t sets the spacing (times the decimation -n)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

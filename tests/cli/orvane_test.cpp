@@ -486,7 +486,7 @@ TEST_F(Orvane, ADefaultSearchLimitBelowTheNyquistFrequencyIsSaid) {
       {"the limit to set as a user types it (with the abscissa's steps, which -t does not match)",
        {"-t", "0.03", "-m", "1"},
        kBanner + "WARNING: the abscissa of file file://" + data +
-           " steps by 0.009999999999999998 on average, but the analysis assumes the sample spacing 0.03; -t "
+           " steps by 0.01 on average, but the analysis assumes the sample spacing 0.03; -t "
            "sets the spacing (times the decimation -n)\n" +
            warning("16.666666666666668", "0.03", "16.67"),
        false},
