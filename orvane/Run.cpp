@@ -17,9 +17,10 @@ startup::Outcome<> analyse(const Settings& settings, startup::Input input, bool 
   auto series = windowedSeries(settings, std::move(input));
   if (!series.ok()) return series.stop();
   if (auto detrended = detrendWholeSet(settings, *series); !detrended.ok()) return detrended;
-  const auto plan = plannedChunks(settings, static_cast<std::int64_t>(series->data.size()));
+  const auto total = static_cast<std::int64_t>(series->data.size());
+  const auto plan = plannedChunks(settings, total);
   if (!plan.ok()) return plan.stop();
-  warnOfSearchLimit(settings, deltaT, series->data.size());
+  warnOfSearchLimit(settings, deltaT, *plan, total);
   return analyseChunks(settings, *series, *plan, deltaT, colorOn, out);
 }
 

@@ -291,8 +291,13 @@ Outcome<ChunkPlan> plannedChunks(const Settings& s, std::int64_t total) {
   return plan;
 }
 
-void warnOfSearchLimit(const Settings& s, double deltaT, std::size_t samples) {
-  if (auto warning = searchLimitWarning(s, deltaT, samples)) OrvaneLog(*warning, logMessageType::error, 0);
+void warnOfSearchLimit(const Settings& s, double deltaT, const ChunkPlan& plan, std::int64_t total) {
+  // A chunk size of 0 or below makes one chunk of the whole series (chunkRanges).
+  const std::int64_t longest = plan.chunkingSize > 0 ? std::min(plan.chunkingSize, total) : total;
+  if (auto warning =
+          searchLimitWarning(s, deltaT, static_cast<std::size_t>(std::max<std::int64_t>(longest, 0)))) {
+    OrvaneLog(*warning, logMessageType::error, 0);
+  }
 }
 
 namespace {

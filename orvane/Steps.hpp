@@ -62,7 +62,8 @@ ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
 // finer spacing it cuts the search short of the lines the series holds. Answers the warning that
 // says so when a search runs (a line is sought in more than one sample), the limit was not given
 // and it lies below the Nyquist frequency 0.5 / deltaT, or nothing. deltaT is the spacing after
-// the decimation, `samples` the number of samples to analyse.
+// the decimation, `samples` the number of samples in the longest chunk (a chunk of one sample
+// seeks no line).
 std::optional<std::string> searchLimitWarning(const Settings& settings, double deltaT, std::size_t samples);
 
 // A positive finite frequency as a user would type it for -u: rounded up at the fewest significant
@@ -89,8 +90,9 @@ startup::Outcome<> detrendWholeSet(const Settings& settings, Series& series);
 // logged; a window offset below 1 while chunking ends the run.
 startup::Outcome<ChunkPlan> plannedChunks(const Settings& settings, std::int64_t total);
 
-// The warning of searchLimitWarning(), logged once for the run, whatever the verbosity.
-void warnOfSearchLimit(const Settings& settings, double deltaT, std::size_t samples);
+// The warning of searchLimitWarning() for the chunks of `plan` in a series of `total` samples,
+// logged once for the run, whatever the verbosity.
+void warnOfSearchLimit(const Settings& settings, double deltaT, const ChunkPlan& plan, std::int64_t total);
 
 // The analysis of every chunk, each chunk's table (and ratio matrix, styled when `colorOn`)
 // handed to `out` in chunk order, and each chunk's log lines logged in its turn: the output, the

@@ -512,10 +512,13 @@ TEST_F(Orvane, ADefaultSearchLimitBelowTheNyquistFrequencyIsSaid) {
     EXPECT_EQ(p.err, c.err);
     EXPECT_EQ(p.out.find("|  9.99999") != std::string::npos, c.findsTheLineAt10) << p.out;
   }
-  // Nor is a single sample searched: it is not analysed.
+  // Nor is a single sample searched: it is not analysed; nor are chunks of one sample.
   const auto one = run({"-t", "0.01", file("one.tsv", "0\t1\n")});
   EXPECT_EQ(one.status, 0);
   EXPECT_EQ(one.err, kBanner);
+  const auto ones = run({"-t", "0.01", "-s", "1", file("four.tsv", "0\t1\n0.01\t2\n0.02\t3\n0.03\t5\n")});
+  EXPECT_EQ(ones.status, 0);
+  EXPECT_EQ(ones.err, kBanner);
   // The warning leaves the table as it is.
   EXPECT_EQ(run({"-t", "0.01", "-m", "3", data}).out, run({"-t", "0.01", "-m", "3", "-u", "0.5", data}).out);
 }
