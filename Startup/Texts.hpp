@@ -5,7 +5,8 @@
 //
 // Every text made here is the same for both programs; the program's own words (its name, its
 // welcome, its notice) are passed in. Where one program words a message its own way, it keeps its
-// own code for it. Numbers in messages print as platform::plainNumberText and std::to_string do.
+// own code for it. Numbers in messages print as platform::plainNumberText and std::to_string do,
+// but for the steps of the step warnings (abscissaStepWarnings).
 //
 //   if (auto bad = startup::deltaTErrorMessage(deltaT)) return startup::Stop::error(*bad);
 
