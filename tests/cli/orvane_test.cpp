@@ -745,6 +745,18 @@ TEST_F(Orvane, ADescendingAbscissaGivesTheLinesOfTheAscendingOne) {
   ASSERT_EQ(complexRows.size(), 2u);
   EXPECT_NEAR(complexRows[1].frequency, 0.1234, 1e-9);
   EXPECT_LT(phaseDistance(complexRows[1].phase, 0.3), 1e-5);
+  // An abscissa that goes both ways (two lines swapped) is neither turned round nor sorted: the
+  // ordinates are analysed in the file's order, as if their abscissa rose evenly, and the step
+  // warning says so.
+  std::vector<std::string> swapped = ascending;
+  std::swap(swapped[500], swapped[501]);
+  const auto both = run({"-m", "2", file("both.tsv", joined(swapped, false))});
+  std::vector<std::string> inFileOrder = ascending;  // the ordinates swapped instead
+  inFileOrder[500] = "500" + ascending[501].substr(3);
+  inFileOrder[501] = "501" + ascending[500].substr(3);
+  EXPECT_EQ(both.out, run({"-m", "2", file("order.tsv", joined(inFileOrder, false))}).out);
+  EXPECT_NE(both.out, run({"-m", "2", up}).out);
+  EXPECT_NE(both.err.find("has an abscissa step of"), std::string::npos) << both.err;
 }
 
 TEST_F(Orvane, TheConstantTermOfAComplexSeriesIsComplex) {
