@@ -227,11 +227,13 @@ fftw_plan DftSetup::acquire() {
     ++found->second.users;
     return found->second.plan;
   }
+  // Preparing FFTW's threads sets up its planner, with allocations of FFTW's own that end the
+  // process when they fail, so the memory is found first, for the first plan as for the others.
+  ensureRoomForPlanning(length_);
   // FFTW's planner is told the part count of every plan, so its threads are prepared first. Should
   // that ever fail, transforms in one part are still planned as FFTW plans them without threads.
   const bool threaded = threadedPlanningReady();
   if (parts_ > 1 && !threaded) return nullptr;
-  ensureRoomForPlanning(length_);
   // Reserved before planning, so that a plan once made is always recorded (std::bad_alloc
   // leaves nothing behind).
   found = sharedPlans().emplace(key, SharedPlan{}).first;

@@ -1,10 +1,14 @@
 #include "Zolvec/Ext/Projection.hpp"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <vector>
 
 #include "Platform/Parallel.hpp"
@@ -66,9 +70,32 @@ struct alignas(32) PhaseTable {
 // the pool's threads get the process's stack limit as their stack size, and a run under a small
 // limit (ulimit -s) must not overflow it. It is made on a thread's first sweep and kept while the
 // thread lives; a sweep hands it to no code that could sweep again on the same thread.
+//
+// A thread_local owner would free it too, but the C library records such an owner's destructor
+// on its first use with an allocation of its own, and ends the process when that fails. A key of
+// the threads library takes the destructor once for every thread; what it may need for a thread
+// fails with an error, reported here as any other lack of memory.
+extern "C" void freePhaseTable(void* table) { delete static_cast<PhaseTable*>(table); }
+
+pthread_key_t phaseTableKey() {
+  static const pthread_key_t key = [] {
+    pthread_key_t made;
+    if (const int error = pthread_key_create(&made, freePhaseTable); error != 0)
+      throw std::system_error(error, std::generic_category(), "pthread_key_create");
+    return made;
+  }();
+  return key;
+}
+
+thread_local PhaseTable* tPhaseTable = nullptr;
+
 PhaseTable& threadPhaseTable() {
-  thread_local const std::unique_ptr<PhaseTable> table = std::make_unique<PhaseTable>();
-  return *table;
+  if (tPhaseTable == nullptr) {
+    auto table = std::make_unique<PhaseTable>();
+    if (pthread_setspecific(phaseTableKey(), table.get()) != 0) throw std::bad_alloc();
+    tPhaseTable = table.release();
+  }
+  return *tPhaseTable;
 }
 
 // g_j = fl(j * step) for j < size (size <= kBlock) with their cosines and sines.

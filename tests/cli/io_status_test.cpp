@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -305,39 +308,67 @@ TEST_F(IoStatus, AMillionLinesInTooLittleMemoryEndWithTheMemoryMessage) {
 
 // Whatever the limit, from the least a program needs to start up to what its analysis needs,
 // the run ends with the whole table or with the memory message: never in an abort (of the
-// runtime, or of the transform library when its own allocation fails while it plans), never in
-// a stop that hides the cause (kestrin's "could not do analysis" line for a setup that memory
-// could not serve).
+// runtime, or of the transform library when its own allocation fails while it sets up its planner
+// or plans), never in a stop that hides the cause (kestrin's "could not do analysis" line for a
+// setup that memory could not serve). Small inputs are swept in steps of 32 KB: on them the first
+// transform's set-up comes within half a megabyte of what the program needs to start.
 TEST_F(IoStatus, EveryLimitEndsInTheTableOrTheMemoryMessage) {
   if (kSanitized) GTEST_SKIP() << "address-space limits do not apply to sanitized programs";
-  constexpr int kLines = 131072;
-  const std::string path = dir_ + "/series.tsv";
-  ASSERT_TRUE(cli::writeTwoSinesSeries(path, kLines));
-  constexpr long kStep = 2000;
+  const std::string series = dir_ + "/series.tsv";
+  ASSERT_TRUE(cli::writeTwoSinesSeries(series, 131072));
+  std::string complexText;
+  for (int i = 0; i < 4096; ++i) {
+    char line[80];
+    std::snprintf(line, sizeof line, "%d\t%.9f\t%.9f\n", i, std::cos(0.2 * i) + 0.3 * std::sin(0.05 * i),
+                  std::sin(0.2 * i) - 0.2 * std::cos(0.07 * i));
+    complexText += line;
+  }
+  const std::string complex = file("complex.tsv", complexText);
+  struct Case {
+    const char* why;
+    const Program& program;
+    std::vector<std::string> args;
+    long stepKb;
+  };
+  const Case cases[] = {
+      {"2^17 samples", kOrvane, {"-m", "3", series}, 2000},
+      {"2^17 samples", kKestrin, {series}, 2000},
+      {"the sunspots", kOrvane, {"-m", "3", kSunspots}, 32},
+      {"a complex series", kOrvane, {"-C", "-m", "3", complex}, 32},
+      {"the sunspots in overlapping chunks", kOrvane, {"-m", "3", "-s", "100", "-w", "50", kSunspots}, 32},
+      {"the sunspots", kKestrin, {kSunspots}, 32},
+  };
+  // The least limit, to 32 KB, under which each program starts.
+  std::map<std::string, long> startKb;
   for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.name);
-    const std::vector<std::string> args = program.binary == kOrvane.binary
-                                              ? std::vector<std::string>{"-m", "3", path}
-                                              : std::vector<std::string>{path};
-    const auto unlimited = shell("exec \"$@\"", program, args);
-    ASSERT_EQ(unlimited.status, 0) << unlimited.err;
-    long limit = 4000;
-    while (limited(limit, program, {"--version"}, " > /dev/null").status != 0) {
-      limit += kStep;
-      ASSERT_LT(limit, 400000) << "the program does not start under any limit tried";
+    const auto starts = [&](long kilobytes) {
+      return limited(kilobytes, program, {"--version"}, " > /dev/null").status == 0;
+    };
+    long limit = 4096;
+    while (!starts(limit)) {
+      limit += 1024;
+      ASSERT_LT(limit, 400000) << program.name << " does not start under any limit tried";
     }
+    while (starts(limit - 32)) limit -= 32;
+    startKb[program.name] = limit;
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program.name) + " on " + c.why);
+    const auto unlimited = shell("exec \"$@\"", c.program, c.args);
+    ASSERT_EQ(unlimited.status, 0) << unlimited.err;
     int refused = 0;
-    for (;; limit += kStep) {
+    for (long limit = startKb[c.program.name];; limit += c.stepKb) {
       ASSERT_LT(limit, 1000000) << "no limit tried was enough for the analysis";
       SCOPED_TRACE("ulimit -v " + std::to_string(limit));
-      const auto p = limited(limit, program, args);
+      const auto p = limited(limit, c.program, c.args);
       if (p.status == 0) {
         EXPECT_EQ(p.out, unlimited.out);
         break;
       }
       ASSERT_EQ(p.status, 255) << p.err;
-      EXPECT_EQ(p.out, "");
-      EXPECT_TRUE(p.err.ends_with(program.memoryMessage)) << p.err;
+      // A run in chunks has printed the tables of the chunks before.
+      EXPECT_TRUE(unlimited.out.starts_with(p.out)) << p.out;
+      EXPECT_TRUE(p.err.ends_with(c.program.memoryMessage)) << p.err;
       ++refused;
     }
     EXPECT_GT(refused, 0) << "every limit tried was enough: the scan saw no refusal";

@@ -144,16 +144,16 @@ class Threads : public cli::ProgramTest {
     return finished(r);
   }
 
-  // The same through `sh -c "<shellPrefix>exec taskset ..."` (for ulimit), with every new thread
-  // refused when `refuseThreads` is set.
-  cli::ProcessResult runLimited(const std::string& shellPrefix, bool refuseThreads, const std::string& cpus,
+  // The same through `sh -c "<shellPrefix>exec taskset ..."` (for ulimit), with the library
+  // `preload` (nullptr: none) preloaded.
+  cli::ProcessResult runLimited(const std::string& shellPrefix, const char* preload, const std::string& cpus,
                                 const std::string& program, const std::vector<std::string>& args) {
     cli::ProcessRequest r = request({});
     r.program = "/bin/sh";
     r.arguments = {"-c", shellPrefix + "exec \"$@\"", "sh", taskset_, "-c", cpus, program};
     r.arguments.insert(r.arguments.end(), args.begin(), args.end());
-    if (refuseThreads) {
-      r.environment["LD_PRELOAD"] = REFUSE_THREADS_LIBRARY;
+    if (preload != nullptr) {
+      r.environment["LD_PRELOAD"] = preload;
       // AddressSanitizer wants its runtime first among the libraries; the preloaded one needs none.
       const char* asan = std::getenv("ASAN_OPTIONS");
       r.environment["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
@@ -312,7 +312,9 @@ TEST_F(Threads, KestrinOnOneLongSeries) {
 
 // Under a limit on the address space the programs work on one thread; under a small stack the
 // pool's threads get small stacks too; with every new thread refused the pool has none. Each
-// time the work is cut as on any other run and the bytes are those of the run on one CPU.
+// time the work is cut as on any other run and the bytes are those of the run on one CPU. Nor
+// does any thread, the calling one or the pool's, record a destructor of a thread_local object
+// with the C library, which ends the process when it has no memory to record one.
 TEST_F(Threads, UnderLimitsAndWithThreadsRefusedTheOutputIsThatOfOneCpu) {
   const int n = 1 << 18;
   const std::string real = file("real.tsv", linesSeriesText(n, false));
@@ -331,13 +333,14 @@ TEST_F(Threads, UnderLimitsAndWithThreadsRefusedTheOutputIsThatOfOneCpu) {
   struct Limit {
     const char* what;
     std::string shellPrefix;
-    bool refuseThreads;
+    const char* preload;  // nullptr: none
     bool plainBuildOnly;  // the sanitizers need more than the limit leaves
   };
   const Limit limits[] = {
-      {"address space limited", "ulimit -v 2000000 && ", false, true},
-      {"a stack of 40 KB", "ulimit -s 40 && ", false, true},
-      {"every new thread refused", "", true, false},
+      {"address space limited", "ulimit -v 2000000 && ", nullptr, true},
+      {"a stack of 40 KB", "ulimit -s 40 && ", nullptr, true},
+      {"every new thread refused", "", REFUSE_THREADS_LIBRARY, false},
+      {"every destructor of a thread_local object refused", "", REFUSE_TLS_DESTRUCTORS_LIBRARY, false},
   };
   for (const Run& run : runs) {
     SCOPED_TRACE(run.what);
@@ -347,7 +350,7 @@ TEST_F(Threads, UnderLimitsAndWithThreadsRefusedTheOutputIsThatOfOneCpu) {
       if (limit.plainBuildOnly && (cli::kSanitized || kThreadSanitized)) continue;
       SCOPED_TRACE(limit.what);
       const cli::ProcessResult p =
-          runLimited(limit.shellPrefix, limit.refuseThreads, manyCpus_, run.program, run.args);
+          runLimited(limit.shellPrefix, limit.preload, manyCpus_, run.program, run.args);
       EXPECT_EQ(p.status, 0) << p.err;
       expectSameText("standard output", one.out, p.out);
       expectSameText("standard error", one.err, p.err);
