@@ -272,11 +272,22 @@ TEST(PerformNAFF, EndsWithOnlyTheConstantTerm) {
   lowerAboveNyquist.lowerFreqLimit = 0.6;
   lowerAboveNyquist.upperFreqLimit = 1.0;
 
+  // A bin of 1000 samples 1e14 apart is 6e-17 in angular frequency, below epsilon: the
+  // refinement cannot search, and a line fitted at the bare bin would be off in amplitude.
+  const double wide = 1e14;
+  Settings wideUnit;
+  wideUnit.upperFreqLimit = 0.5 / wide;
+  // A slow line of 0.3 bins fills the window's main lobe around zero; the weak line beside it
+  // is never the strongest. The refinement runs into zero before and after the constant is
+  // taken out.
+  const std::vector<double> slow = makeSeries({{0.3 / 256, 1.0, 1.0}, {0.2, 0.1, 0.0}}, 256, 1.0, 0.0).re;
+
   struct Case {
     const char* why;
     std::vector<double> data;
     Settings settings;
     orvane::NAFFEnd end;
+    double dt = 1.0;
   };
   std::vector<double> alternating(64);
   for (std::size_t i = 0; i < alternating.size(); ++i) alternating[i] = (i % 2 == 0) ? 1.0 : -1.0;
@@ -290,10 +301,14 @@ TEST(PerformNAFF, EndsWithOnlyTheConstantTerm) {
       // The first trial of the refinement lies above pi/dt and fails.
       {"strongest bin at the Nyquist frequency", alternating, Settings{}, orvane::NAFFEnd::boundReached},
       {"a single sample", {7.0}, Settings{}, orvane::NAFFEnd::noPeak},
+      {"a bin below epsilon in angular frequency",
+       makeSeries({{0.1234 / wide, 1.0, 0.3}}, 1000, wide, 0.0).re, wideUnit, orvane::NAFFEnd::binTooNarrow,
+       wide},
+      {"a line slower than the window resolves", slow, Settings{}, orvane::NAFFEnd::zeroFrequency},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    const NAFFResult r = analyseReal(c.data, 1.0, 0.0, c.settings);
+    const NAFFResult r = analyseReal(c.data, c.dt, 0.0, c.settings);
     expectConstantOnly(r, meanOf(c.data));
     EXPECT_EQ(r.end, c.end);
   }
