@@ -158,13 +158,23 @@ TEST(PerformNAFF, AComplexLineIsOneExponentialAtItsSignedFrequency) {
       {"a weak mirror", {{0.1234567, 1.0, 0.7}, {-0.1234567, 0.01, 2.0}, {0.0456789, 0.005, -2.9}}},
       {"no mirror", {{-0.2345678, 1.0, -2.1}, {0.1234567, 0.5, 0.7}, {0.0456789, 0.25, 2.9}}},
   };
+  // Spacings and first abscissae as chunks of a longer record have them: the phases, referred to
+  // abscissa 0, stay those of the lines at either sign of the frequency.
+  struct Grid {
+    double dt, t0;
+  };
+  const Grid grids[] = {{1.0, 0.0}, {0.5, -41.5}, {2.0, 1234.0}};
   Settings s;
   s.maxFrequencies = 3;
   s.fracRMSChangeLimit = 0.0;
   for (const Case& c : cases) {
-    for (std::size_t n : {std::size_t{4000}, std::size_t{4096}}) {  // with and without padding
-      SCOPED_TRACE(std::string(c.why) + ", n = " + std::to_string(n));
-      expectLines(analyseComplex(makeSeries(c.lines, n, 1.0, 0.0), 1.0, 0.0, s), c.lines, 1e-7, 1e-6, 1e-5);
+    for (const Grid& g : grids) {
+      for (std::size_t n : {std::size_t{4000}, std::size_t{4096}}) {  // with and without padding
+        SCOPED_TRACE(std::string(c.why) + ", n = " + std::to_string(n) + ", dt = " + std::to_string(g.dt) +
+                     ", t0 = " + std::to_string(g.t0));
+        expectLines(analyseComplex(makeSeries(c.lines, n, g.dt, g.t0), g.dt, g.t0, s), c.lines, 1e-7, 1e-6,
+                    1e-5);
+      }
     }
   }
 }
