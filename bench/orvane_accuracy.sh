@@ -9,8 +9,12 @@
 # - complex, tracking-like: x - i px of a particle over 10000 turns, four tunes, each with a
 #   mirror at minus the tune whose amplitude is 0.2, 1e-2, 1e-3 and 1e-4 of the tune's, `-C -m 8`;
 # - real, dense: 33 lines 1e-4 cycles per sample apart on 200000 samples, `-m 33`;
-# - real, combinations: ten lines at m f1 + n f2 whose amplitudes fall by e^-2 from one to the
-#   next, 100000 samples, `-m 10 -r 0` (the default -r ends the search before the two weakest);
+# - real, combinations: nine lines at m f1 + n f2 whose amplitudes fall by e^-2 from one to the
+#   next, down to e^-16, 3000 samples, `-m 9 -r 0` (the default -r ends the search before the
+#   weakest); the partial last cycles move the mean by more than the weak lines' amplitudes;
+# - real, dense and slow: 33 lines 1e-4 apart from 0.0012345 on, amplitudes falling by 3/4 from
+#   one to the next, 200000 samples, `-m 33 -r 0`: the slow lines move the mean by more than the
+#   weakest lines' amplitudes;
 # - real, in seconds and in milliseconds: 20000 samples of cos(2π 30 t) + 0.7 cos(2π 1.23 t + 0.5)
 #   at a spacing of 0.01 s (`-m 2 -t 0.01 -u 50`) and of 10 ms (`-m 2 -t 10 -u 0.05`);
 # - real, weak lines beside a strong one: 30000 samples of 1000 cos(2π 0.00123 t + 0.4)
@@ -117,8 +121,12 @@ for (nu, a, p), r in zip([("0.3123", 1.0, 0.7), ("0.2771", 0.3, -1.2), ("0.0283"
 # Amplitudes 1 down to 0.11, phases 2.4 radians apart; the base frequency is no round fraction of
 # the series length, so the lines fall between the bins of the transform.
 dense = [(str(ld("0.2031415") + k * ld("1e-4")), 1 / (1 + k / 4), wrap(0.5 + 2.4 * k)) for k in range(33)]
+slow = [(str(ld("0.0012345") + k * ld("1e-4")), 0.75**k, wrap(0.5 + 2.4 * k)) for k in range(33)]
 f1, f2 = ld("0.1137"), ld("0.0419")
-combinations = [(1, 0), (0, 1), (1, 1), (1, -1), (2, 0), (0, 2), (2, -1), (2, 1), (1, 2), (1, -2)]
+# A tenth line, e^-18 = 1.5e-8 of the first, would lie under what the first leaves of itself: the
+# refinement finds a top that is flat to rounding only to about sqrt(epsilon), and the strongest
+# line's residue, some 2e-8 of it beside its frequency, outweighs such a line.
+combinations = [(1, 0), (0, 1), (1, 1), (1, -1), (2, 0), (0, 2), (2, -1), (2, 1), (1, 2)]
 combos = [(str(m * f1 + k * f2), math.exp(-2 * j), wrap(0.5 * m - 1.1 * k)) for j, (m, k) in enumerate(combinations)]
 # name, orvane's options, samples, spacing, lines (frequency in cycles per abscissa unit, amplitude,
 # phase), complex or not
@@ -127,7 +135,8 @@ cases = [
      [("0.1", 1.0, 0.3), ("-0.1", 0.5, 0.0), ("0.0377", 0.2, -1.0)], True),
     ("complex, tracking-like", ["-C", "-m", "8"], 10000, "1", tracking, True),
     ("real, dense (33 lines 1e-4 apart)", ["-m", "33"], 200000, "1", dense, False),
-    ("real, combinations m f1 + n f2", ["-m", "10", "-r", "0"], 100000, "1", combos, False),
+    ("real, combinations m f1 + n f2", ["-m", "9", "-r", "0"], 3000, "1", combos, False),
+    ("real, dense and slow (33 lines 1e-4 apart)", ["-m", "33", "-r", "0"], 200000, "1", slow, False),
     ("real, seconds", ["-m", "2", "-t", "0.01", "-u", "50"], 20000, "0.01", [("30", 1.0, 0.0), ("1.23", 0.7, 0.5)], False),
     ("real, milliseconds", ["-m", "2", "-t", "10", "-u", "0.05"], 20000, "10",
      [("0.03", 1.0, 0.0), ("0.00123", 0.7, 0.5)], False),

@@ -354,9 +354,12 @@ std::string searchEndText(NAFFEnd end, const Settings& s) {
     case NAFFEnd::noPeak:
       return "no bin with power is left inside the frequency limits";
     case NAFFEnd::zeroFrequency:
-      return "the strongest bin of the residual stays at the zero frequency";
+      return "the residual stays strongest at the zero frequency with its constant taken out";
     case NAFFEnd::boundReached:
       return "a refinement reached the edge of the Nyquist range";
+    case NAFFEnd::binTooNarrow:
+      return "one bin is too small a step for the refinement in this unit of the abscissa (a larger unit "
+             "helps)";
     case NAFFEnd::powerAdded:
       return "the next line would have added power to the residual";
     case NAFFEnd::noTransform:

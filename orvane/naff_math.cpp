@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "Platform/Parallel.hpp"
@@ -334,7 +335,7 @@ class LineSearch {
   };
 
   Peak peak();
-  std::optional<double> refine(std::int64_t bin);
+  std::variant<double, NAFFEnd> refine(std::int64_t bin);
   bool fit(double omega);
   bool rmsChangedTooLittle(std::int64_t found);
   bool takeOutConstant();
@@ -436,13 +437,17 @@ NAFFResult LineSearch::run() {
       if (top.power > 0.0 && takeOutConstant()) continue;
       return finish(top.power > 0.0 ? NAFFEnd::zeroFrequency : NAFFEnd::noPeak);
     }
-    const std::optional<double> omega = refine(top.bin);
-    if (!omega) {
-      // From next to zero the refinement runs down the constant's lobe and out of the range.
-      if (inZeroLobe(top.bin) && takeOutConstant()) continue;
-      return finish(NAFFEnd::boundReached);
+    const std::variant<double, NAFFEnd> refined = refine(top.bin);
+    if (const NAFFEnd* end = std::get_if<NAFFEnd>(&refined)) {
+      // From next to zero the refinement runs down the constant's lobe and out of the range: the
+      // search ends at the zero frequency as surely as when bin 0 is the strongest.
+      if (*end == NAFFEnd::boundReached && inZeroLobe(top.bin)) {
+        if (takeOutConstant()) continue;
+        return finish(NAFFEnd::zeroFrequency);
+      }
+      return finish(*end);
     }
-    if (!fit(*omega)) return finish(NAFFEnd::powerAdded);
+    if (!fit(std::get<double>(refined))) return finish(NAFFEnd::powerAdded);
     found = found + 1;
     if (rmsChangedTooLittle(found)) return finish(NAFFEnd::rmsChange);
   }
@@ -485,7 +490,7 @@ LineSearch::Peak LineSearch::peak() {
   return best;
 }
 
-std::optional<double> LineSearch::refine(std::int64_t bin) {
+std::variant<double, NAFFEnd> LineSearch::refine(std::int64_t bin) {
   const auto objective = [&](double omega) {
     return complex_ ? NAFFFunc2(x_, y_, p_.dt, omega) : NAFFFunc(x_, p_.dt, omega);
   };
@@ -503,14 +508,21 @@ std::optional<double> LineSearch::refine(std::int64_t bin) {
   const double omega0 = (binFrequency(bin) * kPi) * 2.0;
   const parabolicOptResult first = optimise(omega0);
   if (const auto* failed = std::get_if<Failure>(&first)) {
-    if (failed->code == -1) return omega0;
-    return std::nullopt;
+    if (failed->code != -1) return NAFFEnd::boundReached;
+    // -1 also comes from a search that never looked around its start: no cycles allowed, a start
+    // or step that is not finite, or a step of one bin that moves omega by less than epsilon (an
+    // abscissa spanning more than 2 pi / epsilon units). The start is then a bare bin, nothing
+    // refined, and a line fitted there would be wrong in amplitude and phase.
+    const bool searched = p_.freqCycleLimit > 0 && std::isfinite(omega0) && std::isfinite(step_) &&
+                          std::fabs((omega0 + step_) - omega0) >= detail::kOptEps;
+    if (!searched) return NAFFEnd::binTooNarrow;
+    return omega0;
   }
   const double firstBest = std::get<Success>(first).xBest;
   const parabolicOptResult second = optimise(firstBest);
   if (const auto* refined = std::get_if<Success>(&second)) return refined->xBest;
   if (std::get<Failure>(second).code == -1) return firstBest;
-  return std::nullopt;
+  return NAFFEnd::boundReached;
 }
 
 bool LineSearch::fit(double omega) {

@@ -100,8 +100,9 @@ enum class NAFFEnd {
   allFound,       // as many lines as were asked for
   rmsChange,      // the last line changed the residual's RMS by less than fracRMSChangeLimit
   noPeak,         // no bin with power inside the frequency limits
-  zeroFrequency,  // the strongest bin stayed at the zero frequency after the constant was taken out
+  zeroFrequency,  // the search still ended at the zero frequency after the constant was taken out
   boundReached,   // a refinement reached the edge of the Nyquist range
+  binTooNarrow,   // one bin moves the angular frequency by less than epsilon: nothing can be refined
   powerAdded,     // the next line would have added power to the residual (or had no finite amplitude)
   noTransform,    // no transform of the series' length could be set up
 };
@@ -141,16 +142,18 @@ struct NAFFParameters {
 
 // Analyses a real series (not empty). Each line is a cos(2 pi f T + phase) at abscissa T.
 // Each line is refined twice; a refinement that cannot move from its start because the start is
-// already the top of the objective, flat to rounding, keeps the start. When the strongest bin
-// lies at the zero frequency, or a refinement that starts in the window's main lobe around zero
-// leaves the Nyquist range, what is left of the mean is taken out of the residual (the windowed
-// constant that fits it best) and the search goes on, at most once between two lines. When no
-// transform can be set up, only the constant term is returned.
+// already the top of the objective, flat to rounding, keeps the start; one that cannot search at
+// all, its step of one bin moving omega by less than epsilon, ends the search. When the strongest
+// bin lies at the zero frequency, or a refinement that starts in the window's main lobe around
+// zero leaves the Nyquist range, what is left of the mean is taken out of the residual (the
+// windowed constant that fits it best) and the search goes on, at most once between two lines.
+// When no transform can be set up, only the constant term is returned. NAFFResult::end says why
+// the search ended.
 NAFFResult performNAFF(const std::vector<double>& data, const NAFFParameters& parameters);
 
-// Analyses the complex series data + i cplxData (equal lengths, not empty). Each line is one
-// exponential a e^(i (2 pi f T + phase)) at its signed frequency: a line at -f is a line of its
-// own.
+// Analyses the complex series data + i cplxData (equal lengths, not empty) as the real overload
+// does. Each line is one exponential a e^(i (2 pi f T + phase)) at its signed frequency: a line at
+// -f is a line of its own.
 NAFFResult performNAFF(const std::vector<double>& data, const std::vector<double>& cplxData,
                        const NAFFParameters& parameters);
 

@@ -784,6 +784,14 @@ TEST_F(Orvane, TheConstantTermOfAComplexSeriesIsComplex) {
 TEST_F(Orvane, VerboseSaysWhyFewerLinesThanAskedWereFound) {
   const std::string data = file("s.tsv", sines(40));
   const std::string alternating = file("alt.tsv", "0\t1\n1\t-1\n2\t1\n3\t-1\n4\t1\n5\t-1\n");
+  // 1000 samples 1e14 apart: one bin is 6e-17 in angular frequency.
+  std::string wideText;
+  for (int i = 0; i < 1000; ++i) {
+    char line[80];
+    std::snprintf(line, sizeof line, "%.17g\t%.17g\n", 1e14 * i, std::cos(2 * M_PI * 0.1234 * i + 0.3));
+    wideText += line;
+  }
+  const std::string wide = file("wide.tsv", wideText);
   const std::string note = "Chunk #0: found ";
   struct Case {
     const char* why;
@@ -801,7 +809,14 @@ TEST_F(Orvane, VerboseSaysWhyFewerLinesThanAskedWereFound) {
        note + "0 of the 5 lines asked for: no bin with power is left inside the frequency limits"},
       {"only the zero bin inside the limits",
        {"-v", "-m", "5", "-u", "0.01", data},
-       note + "0 of the 5 lines asked for: the strongest bin of the residual stays at the zero frequency"},
+       note +
+           "0 of the 5 lines asked for: the residual stays strongest at the zero frequency with its constant "
+           "taken out"},
+      {"a bin too narrow to refine",
+       {"-v", "-m", "2", "-t", "1e14", "-u", "5e-15", wide},
+       note +
+           "0 of the 2 lines asked for: one bin is too small a step for the refinement in this unit of the "
+           "abscissa (a larger unit helps)"},
       {"the Nyquist bound",
        {"-v", "-m", "3", alternating},
        note + "0 of the 3 lines asked for: a refinement reached the edge of the Nyquist range"},

@@ -158,13 +158,23 @@ TEST(PerformNAFF, AComplexLineIsOneExponentialAtItsSignedFrequency) {
       {"a weak mirror", {{0.1234567, 1.0, 0.7}, {-0.1234567, 0.01, 2.0}, {0.0456789, 0.005, -2.9}}},
       {"no mirror", {{-0.2345678, 1.0, -2.1}, {0.1234567, 0.5, 0.7}, {0.0456789, 0.25, 2.9}}},
   };
+  // Spacings and first abscissae as chunks of a longer record have them: the phases, referred to
+  // abscissa 0, stay those of the lines at either sign of the frequency.
+  struct Grid {
+    double dt, t0;
+  };
+  const Grid grids[] = {{1.0, 0.0}, {0.5, -41.5}, {2.0, 1234.0}};
   Settings s;
   s.maxFrequencies = 3;
   s.fracRMSChangeLimit = 0.0;
   for (const Case& c : cases) {
-    for (std::size_t n : {std::size_t{4000}, std::size_t{4096}}) {  // with and without padding
-      SCOPED_TRACE(std::string(c.why) + ", n = " + std::to_string(n));
-      expectLines(analyseComplex(makeSeries(c.lines, n, 1.0, 0.0), 1.0, 0.0, s), c.lines, 1e-7, 1e-6, 1e-5);
+    for (const Grid& g : grids) {
+      for (std::size_t n : {std::size_t{4000}, std::size_t{4096}}) {  // with and without padding
+        SCOPED_TRACE(std::string(c.why) + ", n = " + std::to_string(n) + ", dt = " + std::to_string(g.dt) +
+                     ", t0 = " + std::to_string(g.t0));
+        expectLines(analyseComplex(makeSeries(c.lines, n, g.dt, g.t0), g.dt, g.t0, s), c.lines, 1e-7, 1e-6,
+                    1e-5);
+      }
     }
   }
 }
@@ -272,11 +282,22 @@ TEST(PerformNAFF, EndsWithOnlyTheConstantTerm) {
   lowerAboveNyquist.lowerFreqLimit = 0.6;
   lowerAboveNyquist.upperFreqLimit = 1.0;
 
+  // A bin of 1000 samples 1e14 apart is 6e-17 in angular frequency, below epsilon: the
+  // refinement cannot search, and a line fitted at the bare bin would be off in amplitude.
+  const double wide = 1e14;
+  Settings wideUnit;
+  wideUnit.upperFreqLimit = 0.5 / wide;
+  // A slow line of 0.3 bins fills the window's main lobe around zero; the weak line beside it
+  // is never the strongest. The refinement runs into zero before and after the constant is
+  // taken out.
+  const std::vector<double> slow = makeSeries({{0.3 / 256, 1.0, 1.0}, {0.2, 0.1, 0.0}}, 256, 1.0, 0.0).re;
+
   struct Case {
     const char* why;
     std::vector<double> data;
     Settings settings;
     orvane::NAFFEnd end;
+    double dt = 1.0;
   };
   std::vector<double> alternating(64);
   for (std::size_t i = 0; i < alternating.size(); ++i) alternating[i] = (i % 2 == 0) ? 1.0 : -1.0;
@@ -290,10 +311,14 @@ TEST(PerformNAFF, EndsWithOnlyTheConstantTerm) {
       // The first trial of the refinement lies above pi/dt and fails.
       {"strongest bin at the Nyquist frequency", alternating, Settings{}, orvane::NAFFEnd::boundReached},
       {"a single sample", {7.0}, Settings{}, orvane::NAFFEnd::noPeak},
+      {"a bin below epsilon in angular frequency",
+       makeSeries({{0.1234 / wide, 1.0, 0.3}}, 1000, wide, 0.0).re, wideUnit, orvane::NAFFEnd::binTooNarrow,
+       wide},
+      {"a line slower than the window resolves", slow, Settings{}, orvane::NAFFEnd::zeroFrequency},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    const NAFFResult r = analyseReal(c.data, 1.0, 0.0, c.settings);
+    const NAFFResult r = analyseReal(c.data, c.dt, 0.0, c.settings);
     expectConstantOnly(r, meanOf(c.data));
     EXPECT_EQ(r.end, c.end);
   }
