@@ -25,7 +25,7 @@ python3 - "$bin" "$work" <<'PY'
 import math, os, random, subprocess, sys, time
 
 orvane, work = sys.argv[1], sys.argv[2]
-print(f"load average before: {os.getloadavg()[0]:.1f}")
+print(f"load average before: {os.getloadavg()[0]:.1f}; CPUs orvane may run on: {len(os.sched_getaffinity(0))}")
 
 
 def series(n, seed):
