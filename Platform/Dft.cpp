@@ -193,8 +193,11 @@ T* allocated(T* p) {
 // FFTW_ESTIMATE on every kind and on lengths from 2^10 to 2^22, planning takes at most 9 M bytes
 // more at its peak than before (twiddle factors and their tables), and about 180 KB at M = 1024:
 // a block of 12 M bytes + 512 KiB that can be had, and is given back at once, leaves room for
-// all of it with a margin. fftw_malloc answers nullptr instead of stopping, and the compiler
-// cannot drop the pair.
+// all of it with a margin. Before the first plan the block also makes room for FFTW's set-up of
+// its planner and threads (about 260 KB, once): measured the same way on every length the
+// programs transform (2^k, 3 2^k, 5 2^k and 15 2^k) up to 15 2^19, in one part and in four, that
+// set-up and the first plan leave more than 200 KB of the block. fftw_malloc answers nullptr
+// instead of stopping, and the compiler cannot drop the pair.
 void ensureRoomForPlanning(std::ptrdiff_t length) {
   const std::size_t bytes = static_cast<std::size_t>(length) * 12 + (std::size_t{512} << 10);
   fftw_free(allocated(fftw_malloc(bytes)));

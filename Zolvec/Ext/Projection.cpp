@@ -74,8 +74,17 @@ struct alignas(32) PhaseTable {
 // A thread_local owner would free it too, but the C library records such an owner's destructor
 // on its first use with an allocation of its own, and ends the process when that fails. A key of
 // the threads library takes the destructor once for every thread; what it may need for a thread
-// fails with an error, reported here as any other lack of memory.
-extern "C" void freePhaseTable(void* table) { delete static_cast<PhaseTable*>(table); }
+// fails with an error, reported here as any other lack of memory. The library runs the destructor
+// when a thread ends, not when the process exits: the main thread's table goes with the process.
+thread_local PhaseTable* tPhaseTable = nullptr;
+
+// Run on the exiting thread. Its pointer is cleared too, so that a sweep in a destructor that the
+// threads library runs after this one makes a new table (which the library frees in its next round)
+// instead of using the freed one.
+extern "C" void freePhaseTable(void* table) {
+  delete static_cast<PhaseTable*>(table);
+  tPhaseTable = nullptr;
+}
 
 pthread_key_t phaseTableKey() {
   static const pthread_key_t key = [] {
@@ -86,8 +95,6 @@ pthread_key_t phaseTableKey() {
   }();
   return key;
 }
-
-thread_local PhaseTable* tPhaseTable = nullptr;
 
 PhaseTable& threadPhaseTable() {
   if (tPhaseTable == nullptr) {

@@ -17,10 +17,10 @@
 
 namespace cli {
 
-// Whether this test program (and so the programs it runs) is built with AddressSanitizer, which
-// reserves terabytes of address space and adds shadow memory: limits on the address space and
-// bounds on peak memory hold for the plain build only.
-#if defined(__SANITIZE_ADDRESS__)
+// Whether this test program (and so the programs it runs) is built with AddressSanitizer or
+// ThreadSanitizer, which reserve terabytes of address space and add shadow memory: limits on the
+// address space and bounds on peak memory hold for the plain build only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kSanitized = true;
 #else
 inline constexpr bool kSanitized = false;

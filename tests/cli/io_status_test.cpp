@@ -311,19 +311,26 @@ TEST_F(IoStatus, AMillionLinesInTooLittleMemoryEndWithTheMemoryMessage) {
 // runtime, or of the transform library when its own allocation fails while it sets up its planner
 // or plans), never in a stop that hides the cause (kestrin's "could not do analysis" line for a
 // setup that memory could not serve). Small inputs are swept in steps of 32 KB: on them the first
-// transform's set-up comes within half a megabyte of what the program needs to start.
+// transform's set-up comes within half a megabyte of what the program needs to start. A complex
+// series of 2^16 samples, whose transform runs in parts, is swept in steps of 128 KB, which still
+// land several times within the set-up of its first transform (FFTW's planner and threads, then a
+// plan in parts: over 400 KB).
 TEST_F(IoStatus, EveryLimitEndsInTheTableOrTheMemoryMessage) {
   if (kSanitized) GTEST_SKIP() << "address-space limits do not apply to sanitized programs";
   const std::string series = dir_ + "/series.tsv";
   ASSERT_TRUE(cli::writeTwoSinesSeries(series, 131072));
-  std::string complexText;
-  for (int i = 0; i < 4096; ++i) {
-    char line[80];
-    std::snprintf(line, sizeof line, "%d\t%.9f\t%.9f\n", i, std::cos(0.2 * i) + 0.3 * std::sin(0.05 * i),
-                  std::sin(0.2 * i) - 0.2 * std::cos(0.07 * i));
-    complexText += line;
-  }
-  const std::string complex = file("complex.tsv", complexText);
+  const auto complexSeries = [&](const std::string& name, int samples) {
+    std::string text;
+    for (int i = 0; i < samples; ++i) {
+      char line[80];
+      std::snprintf(line, sizeof line, "%d\t%.9f\t%.9f\n", i, std::cos(0.2 * i) + 0.3 * std::sin(0.05 * i),
+                    std::sin(0.2 * i) - 0.2 * std::cos(0.07 * i));
+      text += line;
+    }
+    return file(name, text);
+  };
+  const std::string complex = complexSeries("complex.tsv", 4096);
+  const std::string complexInParts = complexSeries("complex-in-parts.tsv", 65536);
   struct Case {
     const char* why;
     const Program& program;
@@ -335,6 +342,7 @@ TEST_F(IoStatus, EveryLimitEndsInTheTableOrTheMemoryMessage) {
       {"2^17 samples", kKestrin, {series}, 2000},
       {"the sunspots", kOrvane, {"-m", "3", kSunspots}, 32},
       {"a complex series", kOrvane, {"-C", "-m", "3", complex}, 32},
+      {"a complex series transformed in parts", kOrvane, {"-C", "-m", "3", complexInParts}, 128},
       {"the sunspots in overlapping chunks", kOrvane, {"-m", "3", "-s", "100", "-w", "50", kSunspots}, 32},
       {"the sunspots", kKestrin, {kSunspots}, 32},
   };

@@ -22,14 +22,6 @@
 
 namespace {
 
-// ThreadSanitizer, like AddressSanitizer (cli::kSanitized), needs more address space and stack
-// than the limits below leave.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitized = true;
-#else
-constexpr bool kThreadSanitized = false;
-#endif
-
 // The CPUs this process may run on, in increasing order.
 std::vector<int> allowedCpus() {
   cpu_set_t set;
@@ -347,7 +339,7 @@ TEST_F(Threads, UnderLimitsAndWithThreadsRefusedTheOutputIsThatOfOneCpu) {
     const cli::ProcessResult one = runOn(oneCpu_, run.program, run.args);
     ASSERT_EQ(one.status, 0) << one.err;
     for (const Limit& limit : limits) {
-      if (limit.plainBuildOnly && (cli::kSanitized || kThreadSanitized)) continue;
+      if (limit.plainBuildOnly && cli::kSanitized) continue;
       SCOPED_TRACE(limit.what);
       const cli::ProcessResult p =
           runLimited(limit.shellPrefix, limit.preload, manyCpus_, run.program, run.args);
