@@ -229,4 +229,36 @@ bool parseIntegerText(std::string_view text, int64_t& value) {
   return true;
 }
 
+double fewestDigits(double value, bool upward, const std::function<bool(double)>& accept) {
+  if (!std::isfinite(value) || value == 0.0) return value;
+  for (int precision = 0; precision < 17; ++precision) {
+    // "d.ddde+x": the value rounded to the nearest at precision + 1 digits. Its digits, read as an
+    // integer of at most 17 digits, are raised by one where rounding up asks for more than the
+    // nearest gave, so that no decimal arithmetic in binary blurs the candidate.
+    char text[64];
+    const auto printed =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, precision);
+    if (printed.ec != std::errc()) return value;
+    double candidate = 0.0;
+    if (std::from_chars(text, printed.ptr, candidate).ec != std::errc()) return value;
+    if (upward && candidate < value) {
+      const std::string_view shown(text, static_cast<size_t>(printed.ptr - text));
+      const size_t e = shown.find('e');
+      std::string digits;
+      for (const char c : shown.substr(0, e))
+        if (c != '.' && c != '-') digits += c;
+      int64_t mantissa = 0;
+      int64_t exponent = 0;
+      if (!parseIntegerText(digits, mantissa) || !parseIntegerText(shown.substr(e + 1), exponent))
+        return value;
+      // Towards +inf: a negative mantissa's magnitude goes down.
+      mantissa = value < 0.0 ? -mantissa + 1 : mantissa + 1;
+      const std::string raised = std::to_string(mantissa) + "e" + std::to_string(exponent - precision);
+      if (!parseNumberText(raised, candidate)) return value;
+    }
+    if (accept(candidate)) return candidate;
+  }
+  return value;
+}
+
 }  // namespace platform

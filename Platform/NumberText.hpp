@@ -10,6 +10,7 @@
 //   int64_t n; if (platform::parseIntegerText(field, n)) { ... }
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -110,5 +111,14 @@ void appendFixed(std::string& out, double value, const FixedFormat& format);
 [[nodiscard]] bool parseNumberText(std::string_view text, double& value);
 
 [[nodiscard]] bool parseIntegerText(std::string_view text, int64_t& value);
+
+// ---- Fewer digits ----
+// A finite value other than 0 as a person would write it: the decimal of the fewest significant
+// digits (1 to 17) that `accept` takes, rounded to the nearest one at that count of digits, or up
+// (towards +inf) with `upward`. The value itself when none is taken, and for 0 and non-numbers.
+//
+//   platform::fewestDigits(0.009999999999999995, false,
+//                          [](double d) { return std::fabs(d - 0.01) < 1e-9; }) == 0.01
+double fewestDigits(double value, bool upward, const std::function<bool(double)>& accept);
 
 }  // namespace platform

@@ -1,6 +1,5 @@
 #include "Startup/Texts.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -157,18 +156,8 @@ namespace {
 // 0.30000000000000004). A millionth is far below the 0.1 % the warnings look for: two values
 // that differ by that much never print alike.
 std::string stepText(double value) {
-  if (!std::isfinite(value) || value == 0.0) return plainNumberText(value);
-  for (int precision = 0; precision < 17; ++precision) {
-    char text[64];
-    const auto printed =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, precision);
-    double rounded = 0.0;
-    if (printed.ec == std::errc() && std::from_chars(text, printed.ptr, rounded).ec == std::errc() &&
-        std::fabs(rounded - value) <= 1e-6 * std::fabs(value)) {
-      return plainNumberText(rounded);
-    }
-  }
-  return plainNumberText(value);
+  return plainNumberText(platform::fewestDigits(
+      value, false, [&](double d) { return std::fabs(d - value) <= 1e-6 * std::fabs(value); }));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "orvane/Steps.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <exception>
 #include <span>
@@ -163,35 +162,12 @@ ChunkPlan planChunks(std::int64_t total, std::optional<std::int64_t> chunkSize,
 }
 
 double limitAsTyped(double frequency) {
-  if (!(frequency > 0.0) || !std::isfinite(frequency)) return frequency;
-  // The shortest digits that read back as the frequency: rounding them up at fewer digits gives a
-  // value at or above it (a smaller one would read back as the frequency with fewer digits).
-  char text[64];
-  const auto printed = std::to_chars(text, text + sizeof text, frequency, std::chars_format::scientific);
-  const std::string_view shortest(text, static_cast<std::size_t>(printed.ptr - text));
-  const std::size_t e = shortest.find('e');
-  std::string digits;
-  for (const char c : shortest.substr(0, e))
-    if (c != '.') digits += c;
-  std::int64_t exponent = 0;
-  if (!platform::parseIntegerText(shortest.substr(e + 1), exponent)) return frequency;
+  if (!(frequency > 0.0)) return frequency;
   // The fewest digits first; the first value within 0.1 % is the one. A value on the bound itself
   // counts as beyond it, whichever side of the decimal fraction the binary frequency lies on:
-  // 7.15 is not given for 7.142857142857143 (50 / 7), nor 71.5 for 500 / 7. The digits kept,
-  // rounded up, are an integer of at most 17 digits.
+  // 7.15 is not given for 7.142857142857143 (50 / 7), nor 71.5 for 500 / 7.
   constexpr double kWithin = 1.000999999;
-  std::uint64_t kept = 0;
-  for (std::size_t count = 1; count < digits.size(); ++count) {
-    kept = kept * 10 + static_cast<std::uint64_t>(digits[count - 1] - '0');
-    const bool cut = digits.find_first_not_of('0', count) != std::string::npos;
-    const std::int64_t scale = exponent - static_cast<std::int64_t>(count - 1);
-    const std::string candidate = std::to_string(cut ? kept + 1 : kept) + "e" + std::to_string(scale);
-    double value = 0.0;
-    if (platform::parseNumberText(candidate, value) && value >= frequency && value < frequency * kWithin) {
-      return value;
-    }
-  }
-  return frequency;
+  return platform::fewestDigits(frequency, true, [&](double d) { return d < frequency * kWithin; });
 }
 
 std::optional<std::string> searchLimitWarning(const Settings& s, double deltaT, std::size_t samples) {

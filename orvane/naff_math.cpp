@@ -340,6 +340,7 @@ class LineSearch {
   bool rmsChangedTooLittle(std::int64_t found);
   bool takeOutConstant();
   bool inZeroLobe(std::int64_t bin) const;
+  std::int64_t signedBin(std::int64_t bin) const;
   double binFrequency(std::int64_t bin) const;
   NAFFResult finish(NAFFEnd end);
 
@@ -454,9 +455,12 @@ NAFFResult LineSearch::run() {
   return finish(NAFFEnd::allFound);
 }
 
-double LineSearch::binFrequency(std::int64_t bin) const {
-  return (complex_ && bin > N_ / 2) ? -(static_cast<double>(N_ - bin) * df_) : static_cast<double>(bin) * df_;
+// Bins above N/2 of a complex series stand for the negative frequencies.
+std::int64_t LineSearch::signedBin(std::int64_t bin) const {
+  return (complex_ && bin > N_ / 2) ? bin - N_ : bin;
 }
+
+double LineSearch::binFrequency(std::int64_t bin) const { return static_cast<double>(signedBin(bin)) * df_; }
 
 LineSearch::Peak LineSearch::peak() {
   const Vec& power = complex_ ? (*complexPower_)(x_, y_, *setup_) : (*realPower_)(x_, *setup_);
@@ -554,8 +558,7 @@ bool LineSearch::rmsChangedTooLittle(std::int64_t found) {
 
 bool LineSearch::inZeroLobe(std::int64_t bin) const {
   // The window's main lobe around zero spans 2 / (n dt) on either side: 2 N / n bins.
-  const std::int64_t signedBin = (complex_ && bin > N_ / 2) ? bin - N_ : bin;
-  return std::abs(signedBin) * n_ < 2 * N_;
+  return std::abs(signedBin(bin)) * n_ < 2 * N_;
 }
 
 bool LineSearch::takeOutConstant() {
@@ -565,12 +568,9 @@ bool LineSearch::takeOutConstant() {
   // no line: nothing is reported). A second time before the next line would find nothing more.
   if (constantTaken_) return false;
   constantTaken_ = true;
-  double hh = 0.0;
-  for (const double w : h_) hh += w * w;
+  const double hh = zolvec::svesq(h_);
   const auto takeOut = [&](Vec& v) {
-    double vh = 0.0;
-    for (std::size_t i = 0; i < v.size(); ++i) vh += v[i] * h_[i];
-    const double c = vh / hh;
+    const double c = zolvec::dot(v, h_) / hh;
     for (std::size_t i = 0; i < v.size(); ++i) v[i] -= c * h_[i];
   };
   takeOut(x_);

@@ -206,4 +206,36 @@ TEST(IntegerText, RefusesEverythingElse) {
   }
 }
 
+TEST(FewestDigits, NearestOrUpwardAtTheFewestDigitsTaken) {
+  const auto within = [](double value, double fraction) {
+    return [=](double d) { return std::fabs(d - value) <= fraction * std::fabs(value); };
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double value;
+    bool upward;
+    double fraction;  // accepted: within this fraction of the value
+    double expected;
+  };
+  const Case cases[] = {
+      {0.009999999999999995, false, 1e-6, 0.01},
+      {0.30000000000000004, false, 1e-6, 0.3},
+      {16.666666666666668, true, 1e-3, 16.67},
+      {16.666666666666668, false, 1e-3, 16.67},
+      {7.142857142857143, true, 1e-4, 7.143},
+      {99.95, true, 1e-3, 100.0},                 // the digits carry over
+      {-16.666666666666668, true, 1e-3, -16.66},  // towards +inf
+      {-16.666666666666668, false, 1e-3, -16.67},
+      {0.5, true, 0.0, 0.5},  // exact: nothing to round
+      {0.0, true, 1e-3, 0.0},
+      {inf, false, 1e-3, inf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(platform::fewestDigits(c.value, c.upward, within(c.value, c.fraction)), c.expected);
+  }
+  // Nothing taken: the value itself.
+  EXPECT_EQ(platform::fewestDigits(1.25, false, [](double) { return false; }), 1.25);
+}
+
 }  // namespace
